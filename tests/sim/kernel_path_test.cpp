@@ -1,0 +1,277 @@
+// The path a real keyboard takes, without one: kbsim's kernel face in a
+// umockdev testbed, reached through udev, sysfs, hidapi's hidraw backend and
+// the udev monitor. What the programs see and send there must equal what
+// they see and send through the simulator's socket, frame for frame.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lumera/device/listener.h"
+#include "platform/hid/device_watcher.h"
+#include "platform/hid/hid.h"
+#include "q350config/settings/settings_store.h"
+#include "tests/lumera/device/lumera_sim_fixture.h"
+#include "tests/sim/kernel_fixture.h"
+
+namespace {
+
+using testsupport::eventually;
+using testsupport::ProcessResult;
+using testsupport::shellQuote;
+
+// `kavroctl hid list` lines with the node part of each path ("hidraw3",
+// "kbsim&0&1") and the simulator mark left out, sorted.
+std::vector<std::string> interfaces(const std::string& listing) {
+  std::vector<std::string> out;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t a = line.find('#'), b = line.find('#', a + 1), c = line.find('#', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+    line.replace(b + 1, c - b - 1, "*");
+    const std::size_t mark = line.find("  [simulated]");
+    if (mark != std::string::npos) line.erase(mark, 13);
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string names(const std::vector<platform::DeviceNotification>& list) {
+  std::string out;
+  for (const auto& n : list) out += (n.arrival ? "arrival " : "removal ") + n.name + "\n";
+  return out;
+}
+
+// This process's own device watcher, on the testbed's udev monitor.
+struct Watch {
+  platform::DeviceWatcher watcher;
+  std::vector<platform::DeviceNotification> seen;
+
+  bool start() {
+    watcher.setHandler([this](const platform::DeviceNotification& n) { seen.push_back(n); });
+    return watcher.start() && watcher.udevActive();
+  }
+  // Dispatches until `done` holds (false after five seconds).
+  template <typename F>
+  bool until(F done) {
+    return eventually([&] {
+      if (watcher.wait(20)) watcher.dispatch();
+      return done();
+    });
+  }
+  bool atLeast(std::size_t count) {
+    return until([&] { return seen.size() >= count; });
+  }
+};
+
+class KernelPath : public testsupport::KernelFixture {
+ protected:
+  std::vector<std::string> keyboards() const override { return {"q350rgb", "q350"}; }
+};
+
+TEST_F(KernelPath, HidListGivesTheSocketsInterfaces) {
+  const ProcessResult kernel = kernelKavroctl("hid list");
+  const ProcessResult socket = socketKavroctl("hid list");
+  ASSERT_EQ(kernel.status, 0) << kernel.err;
+  ASSERT_EQ(socket.status, 0) << socket.err;
+  const std::vector<std::string> k = interfaces(kernel.out), s = interfaces(socket.out);
+  ASSERT_EQ(k.size(), 5u) << kernel.out;
+  EXPECT_EQ(k, s) << "kernel:\n" << kernel.out << "socket:\n" << socket.out;
+  // The kernel path names its nodes, one per interface; both vendor
+  // interfaces of the Q350RGB beside its typing interface.
+  EXPECT_NE(kernel.out.find("\\\\?\\HID#VID_24AE&PID_4018&MI_01#hidraw"), std::string::npos) << kernel.out;
+  EXPECT_NE(kernel.out.find("usage page 0xFF1C usage 0x0092 reports in 64 out 64 feature 0"), std::string::npos);
+  EXPECT_EQ(kernel.out.find("[no access]"), std::string::npos);
+}
+
+TEST_F(KernelPath, ProgramsPickTheVendorInterfaceNotTheTypingOne) {
+  std::vector<platform::HidInterfaceInfo> list = platform::enumerateHidInterfaces();
+  ASSERT_EQ(list.size(), 5u);
+  int typing = 0;
+  for (const platform::HidInterfaceInfo& i : list) {
+    EXPECT_FALSE(i.simulated);
+    EXPECT_EQ(i.node.rfind("/dev/hidraw", 0), 0u) << i.node;
+    if (i.usagePage == 0x0001 && i.usage == 0x0006) {
+      ++typing;
+      EXPECT_EQ(i.interfaceNumber, 0);
+      EXPECT_FALSE(i.usesReportIds);
+    }
+  }
+  EXPECT_EQ(typing, 2);
+  // Opening by path reaches the node the listing named.
+  for (const platform::HidInterfaceInfo& i : list) {
+    if (i.usagePage != 0xFF1C) continue;
+    platform::Handle h = platform::openHidPath(i.path);
+    ASSERT_NE(h, nullptr) << i.path << ": " << std::strerror(errno);
+    platform::HidInterfaceInfo described;
+    EXPECT_TRUE(platform::hidDescribe(h, described));
+    EXPECT_EQ(described.node, i.node);
+    platform::closeHandle(h);
+  }
+}
+
+// Lumera's program folder and a profile store made once against a
+// throw-away keyboard, so that both runs start from the same files.
+class KernelApply : public KernelPath {
+ protected:
+  std::vector<std::string> keyboards() const override { return {"q350rgb"}; }
+  void SetUp() override {
+    KernelPath::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* f : {"cfg.ini", "Led.ini", "LedUK.ini", "text.xml"})
+      scratch.write(std::string("prog/") + f,
+                    testsupport::readAll(testsupport::sourceDir() + "/data/lumera/" + f));
+    std::filesystem::create_symlink(KAVRO_PALLOMAR_PATH, scratch.file("prog/libPallomar.so"));
+  }
+  std::string lumeraApply() const {
+    return "lumera apply --flags 0x8007 --program-dir " + shellQuote(scratch.file("prog")) + " --appdata " +
+           shellQuote(scratch.file("appdata"));
+  }
+  // A fresh keyboard in place of the socket simulator's first one.
+  void freshSocketKeyboard() {
+    ASSERT_TRUE(socketSim.control().unplug(0));
+    int index = -1;
+    ASSERT_TRUE(socketSim.control().plug(keyboards()[0], &index));
+  }
+};
+
+TEST_F(KernelApply, LumeraApplyGivesTheSocketsTranscript) {
+  // The profiles are made (with time-based ids) on the first run.
+  ProcessResult r = socketKavroctl(lumeraApply());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  freshSocketKeyboard();
+  const std::size_t mark = socketSim.transcriptSize();
+
+  r = socketKavroctl(lumeraApply());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = kernelKavroctl(lumeraApply());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+  const std::vector<std::string> socket = frames(socketSim, mark), kernel = frames(kernelSim);
+  ASSERT_GE(socket.size(), 5u);
+  EXPECT_EQ(kernel, socket);
+}
+
+TEST_F(KernelApply, RemovalMidWriteFailsTheApplyAndIsAnnounced) {
+  Watch watch;
+  ASSERT_TRUE(watch.start());
+
+  ASSERT_TRUE(kernelSim.control().command("fault 0 unplug-after 4")) << kernelSim.control().lastError();
+  const ProcessResult r = kernelKavroctl(lumeraApply());
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.err.find("Update settings failed!"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("done:"), std::string::npos) << r.out;
+
+  // The removal reaches the monitor: the HID interfaces, then the USB device.
+  const auto& seen = watch.seen;
+  ASSERT_TRUE(watch.until(
+      [&] { return !seen.empty() && seen.back().interfaceClass == platform::kUsbDeviceInterfaceClass; }));
+  ASSERT_EQ(seen.size(), 4u) << names(seen);
+  for (const auto& n : seen) EXPECT_FALSE(n.arrival);
+  EXPECT_NE(seen[0].name.find("VID_24AE&PID_4018&MI_02#hidraw"), std::string::npos) << seen[0].name;
+  EXPECT_NE(seen[3].name.find("\\\\?\\USB#VID_24AE&PID_4018#"), std::string::npos) << seen[3].name;
+  EXPECT_TRUE(platform::enumerateHidInterfaces().empty());
+}
+
+class KernelQ350 : public KernelPath {
+ protected:
+  std::vector<std::string> keyboards() const override { return {"q350"}; }
+  void SetUp() override {
+    KernelPath::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    platform::makeFolders(scratch.file("q350/Profile"));
+    std::filesystem::create_symlink(KAVRO_QUILLFEN_PATH, scratch.file("q350/libQuillfen.so"));
+    q350::SettingsStore store(scratch.file("q350"));
+    store.setPauseFunction([](unsigned) {});
+    scratch.write("q350/Macro.cfg", std::string(q350::MacroLibrary::kFileSize, '\0'));
+    ASSERT_TRUE(store.CreateDefaultProfile(store.profilePath(0)));
+  }
+};
+
+TEST_F(KernelQ350, Q350ApplyGivesTheSocketsTranscript) {
+  const std::string apply = "q350 apply --program-dir " + shellQuote(scratch.file("q350"));
+  ProcessResult r = socketKavroctl(apply);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  r = kernelKavroctl(apply);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> socket = frames(socketSim), kernel = frames(kernelSim);
+  ASSERT_GT(socket.size(), 20u);
+  EXPECT_EQ(kernel, socket);
+}
+
+TEST_F(KernelPath, ArrivalAndRemovalComeThroughTheUdevMonitor) {
+  Watch watch;
+  ASSERT_TRUE(watch.start());
+  EXPECT_FALSE(watch.watcher.simulatorConnected());
+  auto& seen = watch.seen;
+
+  int index = -1;
+  ASSERT_TRUE(kernelSim.control().plug("q350rgb", &index));
+  ASSERT_TRUE(watch.atLeast(4));
+  ASSERT_EQ(seen.size(), 4u) << names(seen);
+  EXPECT_TRUE(seen[0].arrival);
+  EXPECT_EQ(seen[0].interfaceClass, platform::kUsbDeviceInterfaceClass);
+  EXPECT_EQ(seen[0].name.rfind("\\\\?\\USB#VID_24AE&PID_4018#", 0), 0u) << seen[0].name;
+  std::set<std::string> hid;
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_TRUE(seen[i].arrival);
+    EXPECT_EQ(seen[i].interfaceClass, platform::kHidInterfaceClass);
+    hid.insert(seen[i].name);
+  }
+  // The names are those of the listing, which the programs open by.
+  std::set<std::string> listed;
+  for (const platform::HidInterfaceInfo& i : platform::enumerateHidInterfaces())
+    if (i.productId == 0x4018 && i.node.find("hidraw") != std::string::npos && hid.count(i.path)) listed.insert(i.path);
+  EXPECT_EQ(listed, hid);
+
+  seen.clear();
+  ASSERT_TRUE(kernelSim.control().unplug(index));
+  ASSERT_TRUE(watch.atLeast(4));
+  ASSERT_EQ(seen.size(), 4u) << names(seen);
+  EXPECT_FALSE(seen[3].arrival);
+  EXPECT_EQ(seen[3].interfaceClass, platform::kUsbDeviceInterfaceClass);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(hid.count(seen[i].name)) << seen[i].name;
+}
+
+// Lumera's driver in this process, through libPallomar.so and hidraw.
+class KernelLumera : public testsupport::KernelFixture {
+ protected:
+  void SetUp() override {
+    KernelFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* f : {"cfg.ini", "Led.ini", "LedUK.ini"})
+      scratch.write(std::string("prog/") + f, testsupport::readAll(testsupport::sourceDir() + "/data/lumera/" + f));
+    config.load(scratch.file("prog"), false);
+  }
+  lumeratest::WindowsStandIn windows;
+  lumera::LumeraConfig config;
+  lumera::CUSBDriver driver{config};
+};
+
+TEST_F(KernelLumera, AnInputReportOfTheCommandInterfaceReachesTheListener) {
+  config.options().Pop = 1;
+  ASSERT_TRUE(driver.LoadDriver(lumeratest::WindowsStandIn::kMain, windows, KAVRO_PALLOMAR_PATH));
+  ASSERT_TRUE(driver.FindDev());
+  ASSERT_TRUE(driver.ListenerRunning());
+  // The listener opens its node on its own time; send until one arrives.
+  // A report with another id is never posted.
+  ASSERT_TRUE(eventually(
+      [&] {
+        kernelSim.control().inject(0, 2, lumeratest::hexBytes("08 aa bb cc dd"));
+        kernelSim.control().inject(0, 2, lumeratest::hexBytes("07 11 22 33 44"));
+        return !windows.posted().empty();
+      },
+      10000));
+  for (const lumeratest::Posted& p : windows.posted())
+    EXPECT_EQ(p, (lumeratest::Posted{lumeratest::WindowsStandIn::kMain, lumera::kMsgDeviceReport, 0x44332211u}));
+  driver.StopListener();
+  EXPECT_FALSE(driver.ListenerRunning());
+}
+
+}  // namespace
