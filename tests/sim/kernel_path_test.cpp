@@ -3,8 +3,11 @@
 // the udev monitor. What the programs see and send there must equal what
 // they see and send through the simulator's socket, frame for frame.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -275,3 +278,92 @@ TEST_F(KernelLumera, AnInputReportOfTheCommandInterfaceReachesTheListener) {
 }
 
 }  // namespace
+
+// ---- kavroctl doctor, through the testbed
+
+std::string asNobody(const std::string& arguments) {
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+         shellQuote(testsupport::binaryDir() + "/cli/kavroctl") + " " + arguments;
+}
+
+TEST_F(KernelApply, DoctorFindsEverythingUsableAndWhoHoldsTheKeyboard) {
+  ProcessResult r = kernelKavroctl("doctor");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Q350RGB (USB 24AE:4018)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/dev/hidraw1  usage page 0xFF00 usage 0x0001: usable"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("held open by other programs: none"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Nothing to do"), std::string::npos) << r.out;
+
+  // This process holds the data interface open: the doctor names it.
+  platform::Handle h = nullptr;
+  for (const platform::HidInterfaceInfo& i : platform::enumerateHidInterfaces())
+    if (i.interfaceNumber == 1) h = platform::openHidInterface(i);
+  ASSERT_NE(h, nullptr);
+  r = kernelKavroctl("doctor --json");
+  platform::closeHandle(h);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string self = "\"pid\": " + std::to_string(::getpid());
+  EXPECT_NE(r.out.find(self), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"problem\": false"), std::string::npos) << r.out;
+
+  EXPECT_EQ(kernelKavroctl("doctor something").status, 2);
+  EXPECT_EQ(kernelKavroctl("doctor --verbose").status, 2);
+}
+
+// Nodes only root may open: what a user sees without the udev rule.
+class KernelNoAccess : public KernelApply {
+ protected:
+  std::string nodeMode() const override { return "0600"; }
+  void SetUp() override {
+    if (::getuid() != 0) GTEST_SKIP() << "runs a program as another user, which needs root";
+    KernelApply::SetUp();
+    // The other user reads the program folder and writes the profiles.
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    ASSERT_TRUE(platform::makeFolders(scratch.file("appdata")));
+    ASSERT_EQ(::chmod(scratch.file("appdata").c_str(), 0777), 0);
+  }
+};
+
+TEST_F(KernelNoAccess, DoctorSaysWhyAndWhatToDo) {
+  ProcessResult r = testsupport::runCommand(asNobody("doctor"), scratch);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("user: nobody"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/dev/hidraw1  usage page 0xFF00 usage 0x0001: not usable: permission denied (owner root, "
+                       "group root, mode 0600; no access-list entry for nobody)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("udev rule 70-kavro-keyboards.rules: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("an access-list entry for nobody): no"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("what to do:\n  "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Nothing to do"), std::string::npos) << r.out;
+
+  r = testsupport::runCommand(asNobody("doctor --json"), scratch);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("\"problem\": true"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"usable\": false"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\"usable\": true"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"name\": \"70-kavro-keyboards.rules\""), std::string::npos) << r.out;
+
+  // kavroctl keeps its word and its status for the same case.
+  r = testsupport::runCommand(asNobody("hid list"), scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("[no access]"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("70-kavro-keyboards.rules"), std::string::npos) << r.err;
+  r = testsupport::runCommand(asNobody(lumeraApply()), scratch);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("No Kavro Q350RGB keyboard was found"), std::string::npos) << r.err;
+
+  // Access given (what the rule does for the user at the seat): the same
+  // user finds everything usable.
+  for (const platform::HidInterfaceInfo& i : platform::enumerateHidInterfaces()) {
+    char terminal[PATH_MAX] = {};
+    ASSERT_GT(::readlink(i.node.c_str(), terminal, sizeof(terminal) - 1), 0) << i.node;
+    ASSERT_EQ(::chmod(terminal, 0666), 0) << terminal;
+  }
+  r = testsupport::runCommand(asNobody("doctor"), scratch);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = testsupport::runCommand(asNobody("hid list"), scratch);
+  EXPECT_EQ(r.out.find("[no access]"), std::string::npos) << r.out;
+  r = testsupport::runCommand(asNobody(lumeraApply()), scratch);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
