@@ -169,6 +169,8 @@ class CLumeraDlg : public CSkinWnd {
   bool requestApply(unsigned flags);
   void linkProgram(int button, bool link);
   QString text(const char* key) const;
+  // "tc_msg15", or what keeps this user from a keyboard that is there.
+  QString noKeyboardText() const;
 
   Services services_;
   platform::WindowMessenger& messenger_;

@@ -104,6 +104,10 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // The keyboard is plugged in but this user may not open it.
+  static bool keyboardAccessDenied();
+  static QString accessDeniedText();
+
   struct Held {
     unsigned message;
     platform::WPARAM w;
@@ -159,6 +163,7 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   std::mutex writeMutex_;
   q350::WriteThread writeThread_;
   bool writing_ = false;
+  bool accessDenied_ = false;
   unsigned writeResult_ = 0;
   std::vector<Held> held_;
   bool removalShown_ = false;
