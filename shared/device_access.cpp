@@ -46,26 +46,21 @@ bool keyboardAccessDenied(std::uint16_t vendorId, std::uint16_t productId) {
 }
 
 std::u16string accessDeniedMessage(const std::string& keyboardName, bool chinese) {
-  const std::string rule = installedUdevRule();
+  // Short enough for the programs' message boxes; kavroctl doctor gives
+  // the details.
+  const std::string rule = kUdevRuleName;
+  const bool installed = !installedUdevRule().empty();
   std::string text;
   if (!chinese) {
-    text = "The " + keyboardName + " keyboard is connected, but this user may not use it: its device cannot be " +
-           "opened for reading and writing.\n\n";
-    if (!rule.empty())
-      text += "The udev rule " + std::string(kUdevRuleName) + " is installed (" + rule +
-              "). Unplug the keyboard and plug it in again, or log out and log in again, so that it applies.";
-    else
-      text += "Install the udev rule " + std::string(kUdevRuleName) + ": as root, copy it to /etc/udev/rules.d/ " +
-              "(it comes with the program, under " + udevRulesDir() +
-              "), run \"udevadm control --reload-rules\", then unplug the keyboard and plug it in again.";
+    text = "The " + keyboardName + " keyboard is connected, but this user may not use it.\n";
+    text += installed ? "The udev rule " + rule + " is installed: unplug the keyboard and plug it in again, or log in "
+                            "again, to apply it."
+                      : "Install the udev rule " + rule + " into /etc/udev/rules.d/ as root and plug the "
+                            "keyboard in again.";
   } else {
-    text = "已连接 " + keyboardName + " 键盘，但当前用户无权使用：无法以读写方式打开该设备。\n\n";
-    if (!rule.empty())
-      text += "udev 规则 " + std::string(kUdevRuleName) + " 已安装（" + rule +
-              "）。请拔下键盘后重新插入，或注销后重新登录，使规则生效。";
-    else
-      text += "请安装 udev 规则 " + std::string(kUdevRuleName) + "：以 root 身份将其复制到 /etc/udev/rules.d/（随程序提供，位于 " +
-              udevRulesDir() + "），运行 \"udevadm control --reload-rules\"，然后拔下键盘并重新插入。";
+    text = "已连接 " + keyboardName + " 键盘，但当前用户无权使用。\n";
+    text += installed ? "udev 规则 " + rule + " 已安装：请重新插拔键盘，或重新登录，使其生效。"
+                      : "请以 root 身份将 udev 规则 " + rule + " 安装到 /etc/udev/rules.d/，然后重新插入键盘。";
   }
   return platform::toUtf16(text);
 }

@@ -123,7 +123,8 @@ QString CLumeraDlg::text(const char* key) const { return uiText(key); }
 QString CLumeraDlg::noKeyboardText() const {
   // A keyboard that is there but may not be opened (no udev rule applied)
   // is no missing keyboard: say what keeps it from this user.
-  if (shared::keyboardAccessDenied(opt().VID, opt().PID))
+  const auto denied = services_.keyboardAccessDenied ? services_.keyboardAccessDenied : shared::keyboardAccessDenied;
+  if (denied(static_cast<std::uint16_t>(opt().VID), static_cast<std::uint16_t>(opt().PID)))
     return QString::fromStdU16String(shared::accessDeniedMessage("Q350RGB"));
   return text("tc_msg15");
 }
