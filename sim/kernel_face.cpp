@@ -374,7 +374,9 @@ struct KernelFace::Impl {
     }
     const std::vector<std::string>& paths = it->second.paths;
     for (auto p = paths.rbegin(); p != paths.rend(); ++p) umockdev_testbed_uevent(testbed, p->c_str(), "remove");
-    umockdev_testbed_remove_device(testbed, it->second.usbPath.c_str());
+    // One by one, children first: each removal also takes the device's
+    // class and bus links, which a plug-in under the same names needs gone.
+    for (auto p = paths.rbegin(); p != paths.rend(); ++p) umockdev_testbed_remove_device(testbed, p->c_str());
     plugged.erase(it);
     forgetGoneNodes();
   }

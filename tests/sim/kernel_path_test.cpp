@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lumera/device/listener.h"
@@ -366,4 +367,51 @@ TEST_F(KernelNoAccess, DoctorSaysWhyAndWhatToDo) {
   EXPECT_EQ(r.out.find("[no access]"), std::string::npos) << r.out;
   r = testsupport::runCommand(asNobody(lumeraApply()), scratch);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// ---- the launcher, waiting for a keyboard on the udev monitor
+
+class KernelLauncher : public testsupport::KernelFixture {
+ protected:
+  std::vector<std::string> keyboards() const override { return {}; }
+};
+
+TEST_F(KernelLauncher, StartsTheProgramOfTheKeyboardTheTestbedAdds) {
+  // The launcher folder: the launcher and a stand-in for each program that
+  // records its start.
+  const std::string root = scratch.file("launcher");
+  for (const char* sub : {"Q350RGB", "Q350"}) ASSERT_TRUE(platform::makeFolders(platform::joinPath(root, sub)));
+  std::filesystem::copy_file(KAVRO_LAUNCHER_PATH, platform::joinPath(root, "KavroQ350"));
+  const auto standIn = [&](const char* program) {
+    const std::string path = platform::joinPath(root, program);
+    scratch.write("launcher/" + std::string(program), "#!/bin/sh\necho \"$0\" >> " +
+                                                          shellQuote(scratch.file("started.txt")) + "\n");
+    ::chmod(path.c_str(), 0755);
+  };
+  standIn("Q350RGB/Lumera");
+  standIn("Q350/Q350Config");
+
+  ProcessResult launcher;
+  std::thread run([&] {
+    launcher = testsupport::runCommand("timeout 60 " + shellQuote(platform::joinPath(root, "KavroQ350")), scratch);
+  });
+  // Nothing tells from outside when the launcher listens: plug the keyboard
+  // in again until a program starts.
+  int index = -1;
+  ASSERT_TRUE(kernelSim.control().plug("q350rgb", &index));
+  const bool started = eventually(
+      [&] {
+        if (!testsupport::readAll(scratch.file("started.txt")).empty()) return true;
+        kernelSim.control().unplug(index);
+        kernelSim.control().replug(index);
+        platform::sleepMs(200);
+        return false;
+      },
+      30000);
+  run.join();
+  ASSERT_TRUE(started) << launcher.out << launcher.err;
+  EXPECT_EQ(launcher.status, 0) << launcher.err;
+  const std::string record = testsupport::readAll(scratch.file("started.txt"));
+  EXPECT_NE(record.find("Q350RGB/Lumera"), std::string::npos) << record;
+  EXPECT_EQ(record.find("Q350Config"), std::string::npos) << record;
 }
