@@ -3,10 +3,13 @@
 // the udev monitor. What the programs see and send there must equal what
 // they see and send through the simulator's socket, frame for frame.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -19,12 +22,14 @@
 #include "lumera/device/listener.h"
 #include "platform/hid/device_watcher.h"
 #include "platform/hid/hid.h"
+#include "q350config/device/usb_driver.h"
 #include "q350config/settings/settings_store.h"
 #include "tests/lumera/device/lumera_sim_fixture.h"
 #include "tests/sim/kernel_fixture.h"
 
 namespace {
 
+using Bytes = std::vector<std::uint8_t>;
 using testsupport::eventually;
 using testsupport::ProcessResult;
 using testsupport::shellQuote;
@@ -414,4 +419,108 @@ TEST_F(KernelLauncher, StartsTheProgramOfTheKeyboardTheTestbedAdds) {
   const std::string record = testsupport::readAll(scratch.file("started.txt"));
   EXPECT_NE(record.find("Q350RGB/Lumera"), std::string::npos) << record;
   EXPECT_EQ(record.find("Q350Config"), std::string::npos) << record;
+}
+
+// ---- what the kernel path shows on the way, in this process
+
+TEST_F(KernelQ350, StaleInputReportsAreDrainedBeforeARequest) {
+  q350::CUSBDriver driver;
+  ASSERT_EQ(driver.Init(KAVRO_QUILLFEN_PATH), 1);
+  ASSERT_TRUE(driver.OpenDevice());
+  // Late answers of earlier exchanges wait in the node's queue, more than
+  // it holds; the next request still reads its own answer.
+  for (int i = 0; i < 70; ++i)
+    ASSERT_TRUE(kernelSim.control().inject(0, 1, Bytes(64, static_cast<std::uint8_t>(0x40 + i % 10))));
+  ASSERT_TRUE(kernelSim.control().inject(0, 1, Bytes{4, 1, 2, 3}));
+  EXPECT_EQ(driver.ReadFirmwareVersion(), 107u);
+  EXPECT_TRUE(driver.WriteControlByte());
+}
+
+TEST_F(KernelQ350, ShortReadsAndWritesAndSignalsInAWait) {
+  platform::HidInterfaceInfo vendor;
+  for (const platform::HidInterfaceInfo& i : platform::enumerateHidInterfaces())
+    if (i.usagePage == 0xFF1C) vendor = i;
+  ASSERT_FALSE(vendor.path.empty());
+  platform::Handle h = platform::openHidInterface(vendor);
+  ASSERT_NE(h, nullptr);
+
+  // A read into a buffer shorter than the report gets its first bytes.
+  Bytes report(64, 0);
+  report[0] = 4;
+  for (std::size_t i = 1; i < report.size(); ++i) report[i] = static_cast<std::uint8_t>(i);
+  ASSERT_TRUE(kernelSim.control().inject(0, 1, report));
+  std::uint8_t part[10] = {};
+  std::uint32_t got = 0;
+  ASSERT_TRUE(platform::readFile(h, part, sizeof part, &got));
+  EXPECT_EQ(got, 10u);
+  EXPECT_EQ(Bytes(part, part + 10), Bytes(report.begin(), report.begin() + 10));
+
+  // A short output report reaches the keyboard as it is; the firmware
+  // throws it away (it counts it as rejected).
+  const std::uint8_t shortFrame[9] = {4, 0, 0, 3, 0};
+  std::uint32_t written = 0;
+  ASSERT_TRUE(platform::writeFile(h, shortFrame, sizeof shortFrame, &written));
+  EXPECT_EQ(written, 9u);
+  std::vector<sim::KeyboardStatus> list;
+  ASSERT_TRUE(kernelSim.control().list(list));
+  EXPECT_EQ(list.at(0).rejectedFrames, 1u);
+
+  // Signals landing while a read waits are no failure: the read goes on
+  // waiting and gets the report that comes.
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  struct sigaction old {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &old), 0);  // no SA_RESTART
+  std::atomic<bool> done{false};
+  bool ok = false;
+  std::thread reader([&] {
+    std::uint8_t in[64] = {};
+    std::uint32_t n = 0;
+    platform::setHandleTimeouts(h, 10000, 5000);
+    ok = platform::readFile(h, in, sizeof in, &n) && n == 64 && in[1] == 1;
+    done = true;
+  });
+  const pthread_t thread = reader.native_handle();
+  for (int i = 0; i < 20 && !done; ++i) {
+    ::pthread_kill(thread, SIGUSR1);
+    platform::sleepMs(10);
+  }
+  EXPECT_FALSE(done) << "the read ended before its report came";
+  ASSERT_TRUE(kernelSim.control().inject(0, 1, report));
+  reader.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_TRUE(ok);
+  platform::closeHandle(h);
+}
+
+TEST_F(KernelPath, ANodeThatGoesBetweenListingAndOpeningIsNoDevice) {
+  const std::vector<platform::HidInterfaceInfo> list = platform::enumerateHidInterfaces();
+  ASSERT_FALSE(list.empty());
+  ASSERT_TRUE(kernelSim.control().unplug(1));
+  for (const platform::HidInterfaceInfo& i : list) {
+    if (i.productId != 0x4011) continue;
+    errno = 0;
+    EXPECT_EQ(platform::openHidInterface(i), nullptr) << i.path;
+    EXPECT_EQ(errno, ENODEV) << i.path;
+  }
+}
+
+TEST_F(KernelPath, TheTypingInterfaceReportsWithoutIdsAsTheSocketDoes) {
+  platform::HidInterfaceInfo typing;
+  for (const platform::HidInterfaceInfo& i : platform::enumerateHidInterfaces())
+    if (i.productId == 0x4018 && i.interfaceNumber == 0) typing = i;
+  ASSERT_EQ(typing.inputReportLength, 9);
+  ASSERT_FALSE(typing.usesReportIds);
+  platform::Handle h = platform::openHidInterface(typing);
+  ASSERT_NE(h, nullptr);
+  // The keyboard sends 8 bytes; hidraw hands them without an id, the
+  // programs see them behind a report id 0, as Windows gives them.
+  const Bytes keys = {0, 0x02, 0, 0x04, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(kernelSim.control().inject(0, 0, keys));
+  std::uint8_t in[9] = {0xFF};
+  std::uint32_t got = 0;
+  ASSERT_TRUE(platform::readFile(h, in, sizeof in, &got));
+  EXPECT_EQ(got, 9u);
+  EXPECT_EQ(Bytes(in, in + 9), keys);
+  platform::closeHandle(h);
 }
