@@ -2,6 +2,7 @@
 // umockdev testbed, reached through udev, sysfs, hidapi's hidraw backend and
 // the udev monitor. What the programs see and send there must equal what
 // they see and send through the simulator's socket, frame for frame.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -374,7 +375,35 @@ TEST_F(KernelNoAccess, DoctorSaysWhyAndWhatToDo) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+std::string launcherFolder(testsupport::TempDir& scratch);
+
+// The launcher of a user who may not open the keyboard still starts its
+// program, which then says why it cannot use it.
+TEST_F(KernelNoAccess, TheLauncherStillStartsTheProgram) {
+  const std::string program = launcherFolder(scratch);
+  ASSERT_EQ(::chmod(scratch.file("launcher").c_str(), 0755), 0);
+  ::close(::open(scratch.file("started.txt").c_str(), O_CREAT | O_WRONLY, 0666));
+  ASSERT_EQ(::chmod(scratch.file("started.txt").c_str(), 0666), 0);
+  const ProcessResult r = testsupport::runCommand(
+      "timeout 60 setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp " + shellQuote(program), scratch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(testsupport::readAll(scratch.file("started.txt")).find("Q350RGB/Lumera"), std::string::npos) << r.err;
+}
+
 // ---- the launcher, waiting for a keyboard on the udev monitor
+
+// <scratch>/launcher with the launcher and, for each program, a stand-in
+// that records its start in <scratch>/started.txt. Returns the launcher.
+std::string launcherFolder(testsupport::TempDir& scratch) {
+  const std::string root = scratch.file("launcher");
+  for (const char* sub : {"Q350RGB", "Q350"}) platform::makeFolders(platform::joinPath(root, sub));
+  std::filesystem::copy_file(KAVRO_LAUNCHER_PATH, platform::joinPath(root, "KavroQ350"));
+  for (const std::string program : {"Q350RGB/Lumera", "Q350/Q350Config"}) {
+    scratch.write("launcher/" + program, "#!/bin/sh\necho \"$0\" >> " + shellQuote(scratch.file("started.txt")) + "\n");
+    ::chmod(platform::joinPath(root, program).c_str(), 0755);
+  }
+  return platform::joinPath(root, "KavroQ350");
+}
 
 class KernelLauncher : public testsupport::KernelFixture {
  protected:
@@ -382,24 +411,9 @@ class KernelLauncher : public testsupport::KernelFixture {
 };
 
 TEST_F(KernelLauncher, StartsTheProgramOfTheKeyboardTheTestbedAdds) {
-  // The launcher folder: the launcher and a stand-in for each program that
-  // records its start.
-  const std::string root = scratch.file("launcher");
-  for (const char* sub : {"Q350RGB", "Q350"}) ASSERT_TRUE(platform::makeFolders(platform::joinPath(root, sub)));
-  std::filesystem::copy_file(KAVRO_LAUNCHER_PATH, platform::joinPath(root, "KavroQ350"));
-  const auto standIn = [&](const char* program) {
-    const std::string path = platform::joinPath(root, program);
-    scratch.write("launcher/" + std::string(program), "#!/bin/sh\necho \"$0\" >> " +
-                                                          shellQuote(scratch.file("started.txt")) + "\n");
-    ::chmod(path.c_str(), 0755);
-  };
-  standIn("Q350RGB/Lumera");
-  standIn("Q350/Q350Config");
-
+  const std::string program = launcherFolder(scratch);
   ProcessResult launcher;
-  std::thread run([&] {
-    launcher = testsupport::runCommand("timeout 60 " + shellQuote(platform::joinPath(root, "KavroQ350")), scratch);
-  });
+  std::thread run([&] { launcher = testsupport::runCommand("timeout 60 " + shellQuote(program), scratch); });
   // Nothing tells from outside when the launcher listens: plug the keyboard
   // in again until a program starts.
   int index = -1;
