@@ -59,6 +59,11 @@ int restartUnderPreload(char** argv) {
   std::string preload = sim::kUmockdevPreload;
   if (const char* old = std::getenv("LD_PRELOAD"); old && *old) preload += std::string(":") + old;
   ::setenv("LD_PRELOAD", preload.c_str(), 1);
+  // A sanitizer build insists on coming first among the libraries; the
+  // preload hands every call on, so that check may go.
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
+  ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
   ::execv("/proc/self/exe", argv);
   std::fprintf(stderr, "kbsim: cannot start again with %s: %s\n", sim::kUmockdevPreload, std::strerror(errno));
   return 1;
