@@ -69,7 +69,8 @@ QString FirmwareVersionText(unsigned v) {
 
 QRect CQ350ConfigDlg::statusRect() { return rectLTRB(67, 598, 300, 628); }
 
-CQ350ConfigDlg::CQ350ConfigDlg() : q350ui::CSkinDialog(nullptr, false) {
+CQ350ConfigDlg::CQ350ConfigDlg(Services services)
+    : q350ui::CSkinDialog(nullptr, false), services_(std::move(services)) {
   setWindowTitle(QString::fromUtf16(kMainWindowTitle));
 }
 
@@ -147,7 +148,8 @@ void CQ350ConfigDlg::onInitDialog() {
   }
 }
 
-bool CQ350ConfigDlg::keyboardAccessDenied() {
+bool CQ350ConfigDlg::keyboardAccessDenied() const {
+  if (services_.keyboardAccessDenied) return services_.keyboardAccessDenied();
   return shared::keyboardAccessDenied(q350::kQ350VendorId, q350::kQ350ProductId);
 }
 
