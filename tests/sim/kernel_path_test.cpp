@@ -4,7 +4,9 @@
 // they see and send through the simulator's socket, frame for frame.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/hidraw.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -537,4 +539,48 @@ TEST_F(KernelPath, TheTypingInterfaceReportsWithoutIdsAsTheSocketDoes) {
   EXPECT_EQ(got, 9u);
   EXPECT_EQ(Bytes(in, in + 9), keys);
   platform::closeHandle(h);
+}
+
+// The hidraw ioctls a program may ask a node, answered as the kernel does.
+TEST_F(KernelPath, TheNodeAnswersTheHidrawIoctls) {
+  platform::HidInterfaceInfo command;
+  for (const platform::HidInterfaceInfo& i : platform::enumerateHidInterfaces())
+    if (i.productId == 0x4018 && i.interfaceNumber == 2) command = i;
+  ASSERT_FALSE(command.node.empty());
+  const int fd = ::open(command.node.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+
+  hidraw_devinfo info{};
+  ASSERT_EQ(::ioctl(fd, HIDIOCGRAWINFO, &info), 0);
+  EXPECT_EQ(info.bustype, 3u);  // USB
+  EXPECT_EQ(static_cast<std::uint16_t>(info.vendor), 0x24AE);
+  EXPECT_EQ(static_cast<std::uint16_t>(info.product), 0x4018);
+
+  char text[64] = {};
+  ASSERT_GT(::ioctl(fd, HIDIOCGRAWNAME(sizeof text), text), 0);
+  EXPECT_STREQ(text, "Kavro Varire Voror");
+  ASSERT_GT(::ioctl(fd, HIDIOCGRAWPHYS(sizeof text), text), 0);
+  EXPECT_STREQ(text, "usb-kbsim-1/input2");
+
+  // The descriptor equals the one in sysfs, which the listing parsed.
+  int size = 0;
+  ASSERT_EQ(::ioctl(fd, HIDIOCGRDESCSIZE, &size), 0);
+  hidraw_report_descriptor descriptor{};
+  descriptor.size = static_cast<__u32>(size);
+  ASSERT_EQ(::ioctl(fd, HIDIOCGRDESC, &descriptor), 0);
+  const std::string sysfs = testsupport::readAll("/sys/class/hidraw/" + command.node.substr(5) + "/device/report_descriptor");
+  ASSERT_EQ(sysfs.size(), static_cast<std::size_t>(size));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(descriptor.value), static_cast<std::size_t>(size)), sysfs);
+
+  // Feature reports: the command request out, its answer back on the data
+  // interface's node, as the transcript shows.
+  std::uint8_t request[7] = {5, 0x83};
+  EXPECT_EQ(::ioctl(fd, HIDIOCSFEATURE(sizeof request), request), 7);
+  std::uint8_t unknown = 0;
+  EXPECT_EQ(::ioctl(fd, _IOR('H', 0x7F, std::uint8_t), &unknown), -1);
+  EXPECT_EQ(errno, ENOTTY);
+  ::close(fd);
+  const std::vector<std::string> sent = frames(kernelSim);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "2 out 05 83 00 00 00 00 00");
 }
