@@ -17,6 +17,7 @@
 #include "lumera/device/listener.h"
 #include "lumera/model/log.h"
 #include "lumera/model/macro.h"
+#include "shared/device_access.h"
 #include "lumera/model/profile_rules.h"
 #include "platform/hid/qt_device_watcher.h"
 #include "platform/paths.h"
@@ -119,6 +120,15 @@ CLumeraDlg::~CLumeraDlg() {
 
 QString CLumeraDlg::text(const char* key) const { return uiText(key); }
 
+QString CLumeraDlg::noKeyboardText() const {
+  // A keyboard that is there but may not be opened (no udev rule applied)
+  // is no missing keyboard: say what keeps it from this user.
+  const auto denied = services_.keyboardAccessDenied ? services_.keyboardAccessDenied : shared::keyboardAccessDenied;
+  if (denied(static_cast<std::uint16_t>(opt().VID), static_cast<std::uint16_t>(opt().PID)))
+    return QString::fromStdU16String(shared::accessDeniedMessage("Q350RGB"));
+  return text("tc_msg15");
+}
+
 ProfileRecord* CLumeraDlg::currentProfile() {
   return current_ >= 0 && current_ < static_cast<int>(profiles_.size()) ? &profiles_[static_cast<std::size_t>(current_)]
                                                                         : nullptr;
@@ -180,7 +190,7 @@ void CLumeraDlg::onInitDialog() {
   driver_.LoadDriver(handle(), messenger_, services_.hidLibrary);
   const bool found = driver_.FindDev();
   if (!found && opt().Suwnd == 0) {
-    prompts_.info(this, text("tc_msg15"));
+    prompts_.info(this, noKeyboardText());
     // Ended here, the window is never shown.
     endDialog(platform::IDCANCEL);
     return;
@@ -612,7 +622,7 @@ void CLumeraDlg::saveAll() {
 bool CLumeraDlg::RunApply() {
   PreviewPause pause([this](bool on) { pausePreview(on); });
   if (!driver_.IsOpen() && opt().GoWithNoDev == 0) {
-    prompts_.info(this, text("tc_msg15"));
+    prompts_.info(this, noKeyboardText());
     return false;
   }
   if (driver_.DeviceCount() > 1) {

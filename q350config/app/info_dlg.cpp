@@ -31,13 +31,21 @@ q350ui::FaceSet facesFrom(const QImage& background) {
 }
 
 // Text drawn word-wrapped and centred on the middle line of `box`: a text of
-// several lines grows up and down alike, as far as `room` allows; the last
-// line that fits then ends with an ellipsis.
+// several lines grows up and down alike, as far as `room` allows. A text
+// that still does not fit is drawn smaller, down to a size that stays
+// readable (a long instruction must be read whole); past that, the last
+// line that fits ends with an ellipsis.
 void drawBoxText(QPainter& p, const QRect& box, const QRect& room, const QString& text) {
   const int flags = Qt::AlignLeft | Qt::TextWordWrap;
   auto measure = [&](const QString& t) {
     return p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, t).height();
   };
+  constexpr int kSmallestPixels = 11;
+  QFont font = p.font();
+  while (measure(text) > room.height() && font.pixelSize() > kSmallestPixels) {
+    font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
+  }
   QString shown = text;
   if (measure(shown) > room.height()) {
     while (!shown.isEmpty() && measure(shown + QChar(0x2026)) > room.height()) shown.chop(1);

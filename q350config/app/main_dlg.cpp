@@ -22,6 +22,7 @@
 #include "q350config/app/main_set_dlg.h"
 #include "q350config/controls/control_messages.h"
 #include "q350config/settings/settings_store.h"
+#include "shared/device_access.h"
 #include "shared/orvane_binding.h"
 
 namespace q350app {
@@ -68,7 +69,8 @@ QString FirmwareVersionText(unsigned v) {
 
 QRect CQ350ConfigDlg::statusRect() { return rectLTRB(67, 598, 300, 628); }
 
-CQ350ConfigDlg::CQ350ConfigDlg() : q350ui::CSkinDialog(nullptr, false) {
+CQ350ConfigDlg::CQ350ConfigDlg(Services services)
+    : q350ui::CSkinDialog(nullptr, false), services_(std::move(services)) {
   setWindowTitle(QString::fromUtf16(kMainWindowTitle));
 }
 
@@ -104,6 +106,9 @@ void CQ350ConfigDlg::onInitDialog() {
   driver_.CloseDevice();
   q350::CUSBDriver::ProbeHidInterface(nullptr);
   if (!driver_.OpenDevice()) platform::sleepMs(10);
+  // Present but not ours to open (no udev rule applied): said once the
+  // window is up, and again instead of "Setting Error" on Apply.
+  accessDenied_ = !driver_.IsOpen() && keyboardAccessDenied();
 
   flag_ = new q350ui::CSkinPicture(this);
   flag_->Create(rectLTRB(19, 592, 56, 614), kIdFlagPicture);
@@ -138,7 +143,18 @@ void CQ350ConfigDlg::onInitDialog() {
       page(kSupportPage)->StartFirmwareUpdater();
     else
       postMessage(platform::WM_CLOSE);
+  } else if (accessDenied_) {
+    ShowInfo(this, accessDeniedText());
   }
+}
+
+bool CQ350ConfigDlg::keyboardAccessDenied() const {
+  if (services_.keyboardAccessDenied) return services_.keyboardAccessDenied();
+  return shared::keyboardAccessDenied(q350::kQ350VendorId, q350::kQ350ProductId);
+}
+
+QString CQ350ConfigDlg::accessDeniedText() {
+  return builtInQ(shared::accessDeniedMessage("Q350"), shared::accessDeniedMessage("Q350", true));
 }
 
 void CQ350ConfigDlg::StartRemovalWatch() {
@@ -463,7 +479,10 @@ void CQ350ConfigDlg::handleWriteResult(unsigned message) {
       ShowInfo(this, builtInQ(u"The keyboard took the settings, but the profile could not be saved.",
                               u"设置已写入键盘，但配置文件保存失败。"));
   } else if (message == kMsgWriteFailed) {
-    ShowInfo(this, QStringLiteral("Setting Error"));
+    if (!driver_.IsOpen() && keyboardAccessDenied())
+      ShowInfo(this, accessDeniedText());
+    else
+      ShowInfo(this, QStringLiteral("Setting Error"));
   }
 }
 

@@ -419,6 +419,34 @@ class WindowTest : public QObject {
     });
   }
 
+  // Plugged in but not ours to open (no udev rule): our own message with
+  // the rule's name, at start and on Apply, instead of "tc_msg15".
+  void keyboardThereButNotOurs() {
+    theConfig().options().TrayIcon = 2;
+    QVERIFY(sim_.control().unplug(0));
+    CLumeraDlg::Services s = services();
+    s.keyboardAccessDenied = [](std::uint16_t vid, std::uint16_t pid) { return vid == 0x24AE && pid == 0x4018; };
+    CLumeraDlg dlg(std::move(s));
+    QCOMPARE(run(dlg, [] {}), int(platform::IDCANCEL));
+    QVERIFY(!prompts->saw("tc_msg15"));
+    QCOMPARE(int(prompts->shown.size()), 1);
+    const QString text = prompts->shown[0];
+    QVERIFY2(text.contains(QStringLiteral("Q350RGB keyboard is connected, but this user may not use it")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("70-kavro-keyboards.rules")), qPrintable(text));
+
+    theConfig().options().Suwnd = 1;
+    prompts->shown.clear();
+    CLumeraDlg::Services t = services();
+    t.keyboardAccessDenied = [](std::uint16_t, std::uint16_t) { return true; };
+    CLumeraDlg without(std::move(t));
+    run(without, [&] {
+      QVERIFY(!without.RunApply());
+      QVERIFY(!prompts->saw("tc_msg15"));
+      QVERIFY(!prompts->shown.empty() && prompts->shown.back().contains(QStringLiteral("70-kavro-keyboards.rules")));
+    });
+  }
+
   void noKeyboardAtStart() {
     theConfig().options().TrayIcon = 2;
     QVERIFY(sim_.control().unplug(0));

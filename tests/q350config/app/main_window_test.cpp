@@ -280,6 +280,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(shown, QStringLiteral("Setting Error"));
   }
 
+  // Plugged in but not ours to open (no udev rule applied): Apply says so,
+  // with the rule's name, instead of "Setting Error".
+  void applyWithoutAccessNamesTheRule() {
+    apptest::Simulator sim;
+    QVERIFY(sim.ok());
+    CQ350ConfigDlg dlg(CQ350ConfigDlg::Services{[] { return true; }});
+    QString shown;
+    apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
+      d.driver().CloseDevice();  // what a node this user may not open leaves
+      whenOpen(kInfoDlgTitle, [&](platform::MessageWindow* w) {
+        shown = static_cast<CInfoDlg*>(w)->text();
+        clickCentre(static_cast<CInfoDlg*>(w)->okButton());
+      });
+      clickCentre(d.applyButton());
+    });
+    QVERIFY2(shown.contains(QStringLiteral("Q350 keyboard is connected, but this user may not use it")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("70-kavro-keyboards.rules")), qPrintable(shown));
+  }
+
   void restoringFactorySettingsWritesAndStoresThem() {
     apptest::Simulator sim;
     QVERIFY(sim.ok());
