@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QTimer>
+#include <vector>
 
 #include "lumera/app/png_btn.h"
 #include "platform/ui/virtual_keys.h"
@@ -41,14 +43,31 @@ std::uint8_t modifierBit(unsigned code) {
   }
 }
 
+int g_openMessages = 0;
+std::vector<std::function<void()>> g_waitingForNoMessage;
+
 }  // namespace
+
+void WhenNoMessageOpen(std::function<void()> then) {
+  if (g_openMessages == 0) {
+    then();
+    return;
+  }
+  g_waitingForNoMessage.push_back(std::move(then));
+}
 
 CMsgDlg::CMsgDlg(QWidget* parent, int mode, const QString& text) : CSkinWnd(parent), mode_(mode), text_(text) {
   setWindowTitle(QString::fromUtf16(kMsgDlgTitle));
+  ++g_openMessages;
 }
 
 CMsgDlg::~CMsgDlg() {
   if (filtering_) qApp->removeEventFilter(this);
+  if (--g_openMessages != 0) return;
+  // From the event loop, once the closing dialog's own call has returned.
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(g_waitingForNoMessage);
+  for (auto& then : waiting) QTimer::singleShot(0, qApp, [then = std::move(then)] { WhenNoMessageOpen(then); });
 }
 
 void CMsgDlg::onInitDialog() {

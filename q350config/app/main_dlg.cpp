@@ -474,10 +474,13 @@ void CQ350ConfigDlg::changeLanguage(int n) {
   LoadLanguageTexts(platform::joinPath(platform::programFolder(), lang.file));
   if (n == 1) setLanguageFlag(1);
   if (flag_) flag_->SetPicture(picture);
-  // Texts shown now follow at once: the status line and the key captions.
+  // Texts shown now follow at once: the status line, the key captions and
+  // every caption a page took from the language.
   status_ = hintText(hint_);
   update(statusRect());
   if (page(kKeysPage)) page(kKeysPage)->RefreshKeyCaptions();
+  for (int i : {kKeysPage, kLightingPage, kMacrosPage, kSupportPage})
+    if (page(i)) page(i)->RefreshTexts();
 }
 
 void CQ350ConfigDlg::openLanguagePopup() {
