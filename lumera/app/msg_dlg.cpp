@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumera/app/png_btn.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/virtual_keys.h"
 
 namespace lumera {
@@ -220,13 +221,12 @@ void CMsgDlg::paintEvent(QPaintEvent* e) {
   p.setFont(font());
   p.setPen(kTextColour);
   const QRect box = mode_ == kInfo ? QRect(QPoint(110, 98), QPoint(509, 117)) : QRect(QPoint(65, 75), QPoint(464, 94));
-  // Word-wrapped and centred on the box's middle line; longer texts grow
-  // upwards and downwards alike.
-  const int flags = Qt::AlignLeft | Qt::TextWordWrap;
-  QRect needed = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 10000), flags, text_);
-  needed.setWidth(box.width());
-  needed.moveCenter(box.center());
-  p.drawText(needed, flags, text_);
+  // Centred on the box's middle line; a longer text grows upwards and
+  // downwards alike, into the room between the title bar and the buttons.
+  QRect room = box;
+  const int grow = std::max(0, std::min(box.top() - 40, height() - 50 - box.bottom()));
+  room.adjust(0, -grow, 0, grow);
+  platform::drawFittedText(p, room, Qt::AlignLeft | Qt::AlignVCenter, text_, this);
 }
 
 void InfoBox(QWidget* parent, const QString& text) {

@@ -909,37 +909,10 @@ class WindowTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  testsupport::SandboxHome home;
-  testsupport::ScopedEnv noReal("KAVRO_HID_REAL", "0");
-  sim::SimProcess sim;
-  if (!sim.start({"q350rgb"}, KAVRO_KBSIM_PATH)) {
-    std::fprintf(stderr, "kbsim: %s\n", sim.error().c_str());
-    return 1;
-  }
-  testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", sim.socketPath());
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-  QApplication app(argc, argv);
-  platform::setProgramFolder(stageFolder());
-  // The application object's start, up to the main window: texts,
-  // configuration, menu library, skin marker, application-data folder and
-  // the single-instance lock.
-  CLumeraApp lumeraApp;
-  if (lumeraApp.InitInstance(false) != CLumeraApp::Start::MainWindowRan) {
-    std::fprintf(stderr, "the application start failed\n");
-    return 1;
-  }
-  platform::setMessageBoxHandler([](QWidget*, const std::u16string& t, const std::u16string& c, platform::MessageBoxIcon) {
-    uitest::shownBoxes().push_back({t, c});
-    return 1;
-  });
-  int status;
-  {
+  return uitest::runOnStagedProgram(argc, argv, KAVRO_KBSIM_PATH, stageFolder(), [&](sim::SimProcess& sim) {
     WindowTest test(sim);
-    status = QTest::qExec(&test, argc, argv);
-  }
-  lumeraApp.ExitInstance();
-  if (!sim.stop()) status |= 1;
-  return status;
+    return QTest::qExec(&test, argc, argv);
+  });
 }
 
 #include "window_test.moc"
