@@ -61,6 +61,17 @@ std::string appDataOption(const std::string& appDataGiven, const std::string& pr
   return ::lumera::AppDataFolder(config);
 }
 
+bool readStoredProfiles(const std::string& folder, ::lumera::ProfileList& profiles, std::vector<int>* slotNumbers) {
+  profiles.clear();
+  if (slotNumbers) slotNumbers->clear();
+  const std::string path = platform::findFileNoCase(folder, "pro.dct");
+  if (!platform::fileExists(path) && !platform::isDirectory(path)) return true;
+  if (::lumera::LoadProfiles(folder, profiles, slotNumbers)) return true;
+  std::fprintf(stderr, "kavroctl: the profiles in %s/pro.dct cannot be read: %s.\n", folder.c_str(),
+               platform::lastErrorText().c_str());
+  return false;
+}
+
 QJsonObject functionJson(const ::lumera::KeyFunction& f) {
   return QJsonObject{
       {"dwFunID", static_cast<double>(f.dwFunID)},

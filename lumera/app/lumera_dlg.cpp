@@ -21,6 +21,7 @@
 #include "lumera/model/profile_rules.h"
 #include "platform/hid/qt_device_watcher.h"
 #include "platform/paths.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 #include "shared/text_table.h"
@@ -432,16 +433,9 @@ void CLumeraDlg::paintEvent(QPaintEvent*) {
     p.setPen(colour);
     p.setFont(font());
     const QRect version(QPoint(31, 606), QPoint(230, 625));
-    p.drawText(version, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(text("tc_version"), Qt::ElideRight, version.width()));
-    if (view_ && view_->mode() == CKBColorDlg::kKeyAssignMode) {
-      const QRect line = textLineRect();
-      QString t = text("tc_msg23");
-      // Word-wrapped; what does not fit ends with an ellipsis.
-      const QRect needed = p.fontMetrics().boundingRect(line, Qt::TextWordWrap, t);
-      if (needed.height() > line.height()) t = p.fontMetrics().elidedText(t, Qt::ElideRight, line.width() * 2);
-      p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t);
-    }
+    platform::drawFittedText(p, version, Qt::AlignLeft | Qt::AlignVCenter, text("tc_version"), this, platform::CutTextTip::InBox);
+    if (view_ && view_->mode() == CKBColorDlg::kKeyAssignMode)
+      platform::drawFittedText(p, textLineRect(), Qt::AlignLeft | Qt::AlignVCenter, text("tc_msg23"), this, platform::CutTextTip::InBox);
   }
   QPainter screen(this);
   if (!region_.isEmpty()) screen.setClipRegion(region_);

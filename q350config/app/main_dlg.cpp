@@ -14,6 +14,7 @@
 #include "platform/hid/qt_device_watcher.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/hook_library.h"
@@ -493,10 +494,13 @@ void CQ350ConfigDlg::changeLanguage(int n) {
   LoadLanguageTexts(platform::joinPath(platform::programFolder(), lang.file));
   if (n == 1) setLanguageFlag(1);
   if (flag_) flag_->SetPicture(picture);
-  // Texts shown now follow at once: the status line and the key captions.
+  // Texts shown now follow at once: the status line, the key captions and
+  // every caption a page took from the language.
   status_ = hintText(hint_);
   update(statusRect());
   if (page(kKeysPage)) page(kKeysPage)->RefreshKeyCaptions();
+  for (int i : {kKeysPage, kLightingPage, kMacrosPage, kSupportPage})
+    if (page(i)) page(i)->RefreshTexts();
 }
 
 void CQ350ConfigDlg::openLanguagePopup() {
@@ -537,15 +541,7 @@ void CQ350ConfigDlg::paintEvent(QPaintEvent* e) {
   p.setFont(platform::dialogFont(14, QFont::Light));
   p.setPen(QColor(0x53, 0x61, 0x67));
   const QRect box = statusRect();
-  const int flags = Qt::AlignLeft | Qt::TextWordWrap;
-  QString shown = status_;
-  QRect need = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, shown);
-  while (need.height() > box.height() && shown.size() > 1) {
-    shown.chop(2);
-    shown += QChar(0x2026);
-    need = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, shown);
-  }
-  p.drawText(QRect(box.x(), box.y() + (box.height() - need.height()) / 2, box.width(), need.height()), flags, shown);
+  platform::drawFittedText(p, box, Qt::AlignLeft | Qt::AlignVCenter, status_, this, platform::CutTextTip::InBox);
 }
 
 // ---- COrvaneA ----

@@ -59,16 +59,23 @@ bool IsAcceptedAddress(const QString& address) {
   return local.startsWith(base);
 }
 
-bool FetchFile(const QString& address, const std::string& target, int timeoutMs) {
+bool FetchFile(const QString& address, const std::string& target, int timeoutMs, QString* reason) {
+  const auto failed = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  const auto committed = [&](const QByteArray& bytes) {
+    return commit(bytes, target) || failed(QStringLiteral("%1 cannot be written").arg(QString::fromStdString(target)));
+  };
   QFile::remove(QString::fromStdString(target));
-  if (!IsAcceptedAddress(address)) return false;
+  if (!IsAcceptedAddress(address)) return failed(QStringLiteral("only https addresses are fetched"));
   const QUrl url(address.trimmed());
   if (url.isLocalFile()) {
     QFile in(url.toLocalFile());
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || bytes.size() != in.size()) return false;
-    return commit(bytes, target);
+    if (in.error() != QFileDevice::NoError || bytes.size() != in.size()) return failed(in.errorString());
+    return committed(bytes);
   }
 
   QNetworkAccessManager net;
@@ -90,10 +97,13 @@ bool FetchFile(const QString& address, const std::string& target, int timeoutMs)
   limit.stop();
   const QByteArray bytes = reply->readAll();
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-  const bool whole = !timedOut && reply->error() == QNetworkReply::NoError &&
-                     reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-                     (!length.isValid() || length.toLongLong() == bytes.size());
-  return whole && commit(bytes, target);
+  if (timedOut) return failed(QStringLiteral("no answer within %1 ms").arg(timeoutMs));
+  if (reply->error() != QNetworkReply::NoError) return failed(reply->errorString());
+  if (reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+    return failed(QStringLiteral("redirected away from https"));
+  if (length.isValid() && length.toLongLong() != bytes.size())
+    return failed(QStringLiteral("%1 of %2 bytes arrived").arg(bytes.size()).arg(length.toLongLong()));
+  return committed(bytes);
 }
 
 }  // namespace q350app

@@ -36,7 +36,8 @@ QString ManifestAddress();
 // file:// base.
 bool IsAcceptedAddress(const QString& address);
 // Fetches `address` to `target`; true when the target now holds the whole
-// download. Nothing is left at the target when it fails.
-bool FetchFile(const QString& address, const std::string& target, int timeoutMs = 30000);
+// download. Nothing is left at the target when it fails, and `reason` (when
+// given) says why, for the log or standard error.
+bool FetchFile(const QString& address, const std::string& target, int timeoutMs = 30000, QString* reason = nullptr);
 
 }  // namespace q350app
