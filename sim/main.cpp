@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/hid/sim_link.h"
 #include "sim/bus.h"
 #include "sim/server.h"
@@ -30,6 +31,7 @@ void printUsage(std::FILE* out) {
                "                in the runtime folder)\n"
                "  --transcript  file that gets one line per report\n"
                "  --keyboard    a keyboard plugged in from the start (repeatable)\n"
+               "  --version     print the version and end\n"
                "  --help, -h    this text\n");
 }
 
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       printUsage(stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("%s\n", platform::versionLine("kbsim").c_str());
       return 0;
     }
     if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
