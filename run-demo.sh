@@ -46,7 +46,7 @@ echo "=== building in $build ==="
 . "$root/tools/ccache-args.sh"
 # The udev rule stays inside the demo's prefix: the demo changes nothing of
 # the system.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_INSTALL_TREE=lib/kavro \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKAVRO_INSTALL_TREE=lib/kavro \
   -DKAVRO_UDEV_RULES_DIR="$prefix/lib/udev/rules.d" "${ccache_args[@]}" >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 ||
