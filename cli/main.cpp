@@ -11,6 +11,7 @@
 
 #include "cli/command.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 
 namespace cli {
 
@@ -39,6 +40,7 @@ bool printCommands(std::FILE* out, const std::vector<std::string>& group) {
                group.empty() ? "" : " ");
   for (const Command* c : sorted)
     std::fprintf(out, "  %s %s\n      %s\n", joinWords(c->words).c_str(), c->usage.c_str(), c->summary.c_str());
+  if (group.empty()) std::fprintf(out, "  --version\n      print the version and end\n");
   return true;
 }
 
@@ -179,6 +181,10 @@ int main(int argc, char** argv) {
   }
   platform::setProgramName("kavroctl");
   std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.size() == 1 && words[0] == "--version") {
+    std::printf("%s\n", platform::versionLine("kavroctl").c_str());
+    return 0;
+  }
   if (words.empty() || (words.size() == 1 && (words[0] == "help" || cli::isHelpWord(words[0])))) {
     cli::printCommands(words.empty() ? stderr : stdout, {});
     return words.empty() ? 2 : 0;

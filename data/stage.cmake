@@ -19,9 +19,21 @@ set(KAVRO_STAGE_Q350 "${KAVRO_STAGE_DIR}/${KAVRO_INSTALL_Q350}")
 set(KAVRO_STAGE_Q350RGB "${KAVRO_STAGE_DIR}/${KAVRO_INSTALL_Q350RGB}")
 set(KAVRO_STAGE_BIN "${KAVRO_STAGE_DIR}/${KAVRO_INSTALL_BIN}")
 
+# Install destination (relative to the prefix) of the tree and of a folder in
+# it: kavro_tree_dest(<var> <folder>), <folder> "." for the tree's root.
+function(kavro_tree_dest var folder)
+  if(KAVRO_INSTALL_TREE STREQUAL "." OR KAVRO_INSTALL_TREE STREQUAL "")
+    set(${var} "${folder}" PARENT_SCOPE)
+  elseif(folder STREQUAL ".")
+    set(${var} "${KAVRO_INSTALL_TREE}" PARENT_SCOPE)
+  else()
+    set(${var} "${KAVRO_INSTALL_TREE}/${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # kavro_stage_target(<target> <folder> [COMPONENT <name>])
 #   Puts an executable or shared library into ${KAVRO_STAGE_DIR}/<folder> and
-#   installs it into <prefix>/<folder>. <folder> is "." for the tree's root
+#   installs it into <prefix>/<KAVRO_INSTALL_TREE>/<folder>. <folder> is "." for the tree's root
 #   (the launcher), Q350, Q350RGB or bin. Building the target also stages the
 #   shipped data, so a freshly built program finds its skins and texts.
 function(kavro_stage_target target folder)
@@ -31,11 +43,10 @@ function(kavro_stage_target target folder)
   endif()
   if(folder STREQUAL ".")
     set(dir "${KAVRO_STAGE_DIR}")
-    set(dest ".")
   else()
     set(dir "${KAVRO_STAGE_DIR}/${folder}")
-    set(dest "${folder}")
   endif()
+  kavro_tree_dest(dest "${folder}")
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${dir}"
     LIBRARY_OUTPUT_DIRECTORY "${dir}")

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/hid/sim_link.h"
 #include "sim/bus.h"
 #include "sim/kernel_face.h"
@@ -44,6 +45,7 @@ void printUsage(std::FILE* out) {
                "                run with LD_PRELOAD=libumockdev-preload.so.0 and that folder\n"
                "  --node-mode   permissions of the hidraw nodes, octal (default 0666; 0600\n"
                "                keeps them from every other user, as without the udev rule)\n"
+               "  --version     print the version and end\n"
                "  --help, -h    this text\n");
 }
 
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       printUsage(stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("%s\n", platform::versionLine("kbsim").c_str());
       return 0;
     }
     if (arg == "--umockdev") {

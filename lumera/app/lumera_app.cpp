@@ -53,6 +53,7 @@ CLumeraApp::Start CLumeraApp::InitInstance(bool runWindow) {
   shared::LoadTexts(platform::findFileNoCase(folder, "text.xml"));
   DataInitialise(folder);
   Options& o = theConfig().options();
+  if (startInTray_) o.TrayIcon = 1;
   if (!o.Title.empty()) shared::lumeraTexts().SetText("tc_title", o.Title);
   title_ = shared::Text("tc_title");
 

@@ -49,6 +49,9 @@ class CLumeraApp {
   CLumeraDlg::Services& windowServices() { return services_; }
   // Called with the main window once it exists, before it runs.
   void setWindowCreated(std::function<void(CLumeraDlg&)> f) { windowCreated_ = std::move(f); }
+  // Start hidden with the tray icon, whatever "TrayIcon" says (a start at
+  // login: the automatic profile switch runs, nothing flashes on screen).
+  void setStartInTray(bool tray) { startInTray_ = tray; }
 
   const std::string& appDataFolder() const { return appData_; }
   const std::u16string& title() const { return title_; }
@@ -65,6 +68,7 @@ class CLumeraApp {
   std::string appData_;
   std::u16string title_, mutex_;
   Start started_ = Start::MainWindowRan;
+  bool startInTray_ = false;
 };
 
 }  // namespace lumera

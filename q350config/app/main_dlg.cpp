@@ -39,6 +39,7 @@ CQ350ConfigDlg* g_mainWindow = nullptr;
 // of the apply button; profile buttons give 0..4.
 constexpr int kTabHints[4] = {6, 7, 8, 10};
 constexpr int kApplyHint = 5;
+constexpr bool kUpdateCheckAtStart = KAVRO_UPDATE_CHECK_AT_START;
 
 const QPolygon kTabCorners[4] = {
     QPolygon({{30, 84}, {222, 84}, {245, 121}, {30, 121}}),
@@ -172,6 +173,9 @@ void CQ350ConfigDlg::StopRemovalWatch() {
 }
 
 void CQ350ConfigDlg::startUpdater() {
+  // A build for a distribution leaves updates to the package manager
+  // (KAVRO_UPDATE_CHECK_AT_START off); the support page still checks.
+  if (!kUpdateCheckAtStart) return;
   const std::string path = platform::resolveNoCase(platform::programFolder(), "kavro_update/KavroUpdate");
   const QFileInfo info(QString::fromStdString(path));
   if (info.isFile() && info.isExecutable()) QProcess::startDetached(info.filePath(), {}, info.path());

@@ -75,6 +75,10 @@ void CDlgSupport::setFileChooser(FileChooser chooser) {
 }
 
 std::string CDlgSupport::updateFolder() { return platform::joinPath(q350::settings().programFolder(), "update"); }
+// The firmware updater is a program: it runs from the installed tree, never
+// from the per-user copy of the data (settings().programFolder() then names
+// that copy), where any program of the user's could replace it.
+std::string CDlgSupport::updaterFolder() { return platform::joinPath(platform::programFolder(), "update"); }
 
 CDlgSupport::CDlgSupport(QWidget* parent) : CQ350Page(parent, "Support/support_normal.bmp") {
   faces_.normal = background();
@@ -239,8 +243,10 @@ bool CDlgSupport::CheckFirmwareUpdate() {
   return true;
 }
 
+// A read-only installed tree (a package) cannot take a downloaded updater:
+// the fetch fails and the installed updater is started as it is.
 bool CDlgSupport::DownloadFirmwareUpdater() {
-  const std::string folder = updateFolder();
+  const std::string folder = updaterFolder();
   const std::string download = platform::joinPath(folder, std::string("new_version/") + kFirmwareUpdaterFile);
   QDir().mkpath(QString::fromStdString(platform::joinPath(folder, "new_version")));
   if (!FetchFile(updaterAddress_, download)) return false;
@@ -256,7 +262,7 @@ bool CDlgSupport::DownloadFirmwareUpdater() {
 bool CDlgSupport::StartFirmwareUpdater() {
   CQ350ConfigDlg* main = mainWindow();
   if (main) main->StopRemovalWatch();
-  const QString path = QString::fromStdString(platform::joinPath(updateFolder(), kFirmwareUpdaterFile));
+  const QString path = QString::fromStdString(platform::joinPath(updaterFolder(), kFirmwareUpdaterFile));
   const QFileInfo info(path);
   if (updater_ && updater_->state() == QProcess::NotRunning) {
     delete updater_;

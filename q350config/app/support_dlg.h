@@ -67,8 +67,10 @@ class CDlgSupport : public CQ350Page {
   bool isWatching() const { return watching_; }
   bool hasSeenUpdater() const { return seen_; }
   int watchTicks() const { return ticks_; }
-  // The "update" folder the manifest and the updater are kept in.
+  // The "update" folder of the data (the manifest in use).
   static std::string updateFolder();
+  // The installed tree's "update" folder, which holds the firmware updater.
+  static std::string updaterFolder();
 
  protected:
   bool onMessage(unsigned message, platform::WPARAM w, platform::LPARAM l, platform::LRESULT& result) override;

@@ -12,12 +12,14 @@
 #include <QString>
 #include <string>
 
+#include "kavro_version.h"
+
 namespace q350app {
 
 // The program's version as the manifest numbers it (107 = 1.0.7): shown on
 // the support page, and compared by the program updater with the manifest's
-// "software" number.
-inline constexpr int kProgramVersionNumber = 107;
+// "software" number. It is the project's version (CMakeLists.txt).
+inline constexpr int kProgramVersionNumber = KAVRO_VERSION_NUMBER;
 // A manifest version number as people read it: 107 as "1.0.7".
 QString VersionText(int number);
 

@@ -19,10 +19,20 @@ namespace q350 {
 // "Profile" folder and "Macro.cfg", where they exist) can be written, else
 // the per-user copy, made and seeded when needed. Seeding copies what the
 // program folder ships and the per-user copy lacks; it never overwrites.
+//
+// The per-user copy carries data only: programs (the firmware updater in
+// "update") run from the installed tree, where the package manager keeps
+// them current. Seeding copies no program, and a program an earlier version
+// copied into the per-user copy is removed.
 std::string ResolveDataFolder(const std::string& programFolder);
 
 // The per-user copy's folder (with a trailing '/'), whether used or not.
 std::string PerUserDataFolder();
+
+// Whether `path` is a program (an ELF executable or a "#!" script) rather
+// than data. Judged by the content, not by the mode: a data folder on a
+// file system without modes shows every file as executable.
+bool IsProgramFile(const std::string& path);
 
 // Whether the program folder's files can be written in place.
 bool IsWritableInPlace(const std::string& programFolder);

@@ -73,7 +73,7 @@ TEST(CliHelp, EveryCommandAnswersHelpWithItsUsage) {
     }
     if (words.find(' ') != std::string::npos) groups.insert(words.substr(0, words.find(' ')));
   }
-  EXPECT_EQ(groups, (std::set<std::string>{"hid", "lumera", "macro", "q350", "sim"}));
+  EXPECT_EQ(groups, (std::set<std::string>{"autostart", "hid", "lumera", "macro", "q350", "sim"}));
 
   // Help wins over arguments that would otherwise be wrong, and names the options.
   const Outcome apply = run(dir, kKavroctl, "q350 apply --profile 9 --bogus --help");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -53,7 +54,12 @@ class InstallTree : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(installed_) << *installLog_; }
 
+  // A file of the program tree (<prefix>/<KAVRO_INSTALL_TREE>/...).
   static QString path(const std::string& relative) {
+    return QString::fromStdString(prefix_->path() + "/" KAVRO_INSTALL_TREE "/" + relative);
+  }
+  // A file under the prefix itself (share/...).
+  static QString underPrefix(const std::string& relative) {
     return QString::fromStdString(prefix_->path() + "/" + relative);
   }
   // The picture at `relative`, which must exist and decode.
@@ -410,28 +416,37 @@ TEST_F(Q350Tree, LanguageFilesManifestAndFolders) {
 
 // --- Desktop integration -----------------------------------------------------
 
-TEST_F(InstallTree, DesktopEntriesStartTheInstalledProgramsAndHaveIcons) {
+TEST_F(InstallTree, DesktopEntriesStartTheCommandsAndHaveIconsMetainfoAndManPages) {
+  const std::string tree = prefix_->path() + "/" KAVRO_INSTALL_TREE;
   const struct {
-    const char *entry, *program, *icon;
-  } entries[] = {{"kavro-launcher", "KavroQ350", "kavro-launcher"},
-                 {"kavro-q350config", "Q350/Q350Config", "kavro-q350config"},
-                 {"kavro-lumera", "Q350RGB/Lumera", "kavro-lumera"}};
+    const char *id, *command, *folder, *icon;
+  } entries[] = {{"example.kavro.KavroQ350", "kavro", "", "kavro-launcher"},
+                 {"example.kavro.Q350Config", "kavro-q350config", "/Q350", "kavro-q350config"},
+                 {"example.kavro.Lumera", "kavro-lumera", "/Q350RGB", "kavro-lumera"}};
   for (const auto& e : entries) {
-    SCOPED_TRACE(e.entry);
-    const std::string text = testsupport::readAll(path(std::string("share/applications/") + e.entry + ".desktop").toStdString());
+    SCOPED_TRACE(e.id);
+    const std::string text =
+        testsupport::readAll(underPrefix(std::string("share/applications/") + e.id + ".desktop").toStdString());
     ASSERT_FALSE(text.empty());
-    EXPECT_NE(text.find("Exec=\"" + prefix_->path() + "/" + e.program + "\""), std::string::npos) << text;
-    EXPECT_NE(text.find(std::string("Icon=") + e.icon + "\n"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=\"" + prefix_->path() + "/bin/" + e.command + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPath=" + tree + e.folder + "\n"), std::string::npos) << text;
+    // The window class the program sets (its name after the id's last dot).
+    const std::string id = e.id;
+    EXPECT_NE(text.find("\nStartupWMClass=" + id.substr(id.rfind('.') + 1) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\nIcon=") + e.icon + "\n"), std::string::npos);
     for (int size : {48, 128, 256}) {
       const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
                                e.icon + ".png";
-      EXPECT_EQ(picture(icon).size(), QSize(size, size)) << icon;
+      QImageReader reader(underPrefix(icon));
+      EXPECT_EQ(reader.read().size(), QSize(size, size)) << icon;
     }
+    const std::string metainfo =
+        testsupport::readAll(underPrefix(std::string("share/metainfo/") + e.id + ".metainfo.xml").toStdString());
+    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"), std::string::npos);
   }
-  // The udev rule shipped in data/udev/ is installed with the data.
-  for (const QString& rule : QDir(QString::fromStdString(testsupport::sourceDir() + "/data/udev"))
-                                 .entryList({QStringLiteral("*.rules")}, QDir::Files))
-    EXPECT_TRUE(QFile::exists(path("lib/udev/rules.d/" + rule.toStdString()))) << rule.toStdString();
+  for (const char* page : {"kavroctl.1.gz", "kavro.1.gz", "kavro-lumera.1.gz", "kavro-q350config.1.gz"})
+    EXPECT_TRUE(QFileInfo(underPrefix(std::string("share/man/man1/") + page)).isFile()) << page;
+  EXPECT_TRUE(QFileInfo(underPrefix("share/bash-completion/completions/kavroctl")).isFile());
 }
 
 }  // namespace

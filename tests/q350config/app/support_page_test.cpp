@@ -19,6 +19,7 @@
 #include "q350config/app/support_dlg.h"
 #include "q350config/app/update_fetch.h"
 #include "q350config/settings/settings_store.h"
+#include "q350config/settings/user_files.h"
 #include "shared/text_table.h"
 #include "tests/q350config/app/app_fixture.h"
 
@@ -92,8 +93,8 @@ struct UpdaterWindows {
 
 // A stand-in updater that notes its arguments.
 bool installStandIn(const testsupport::TempDir& notes) {
-  const std::string path = platform::joinPath(CDlgSupport::updateFolder(), kFirmwareUpdaterFile);
-  QDir().mkpath(QString::fromStdString(CDlgSupport::updateFolder()));
+  const std::string path = platform::joinPath(CDlgSupport::updaterFolder(), kFirmwareUpdaterFile);
+  QDir().mkpath(QString::fromStdString(CDlgSupport::updaterFolder()));
   if (!platform::writeFileAtomic(path, "#!/bin/sh\necho \"$@\" > " + testsupport::shellQuote(notes.file("args")) + "\n"))
     return false;
   return QFile::setPermissions(QString::fromStdString(path),
@@ -259,7 +260,7 @@ class SupportPageTest : public QObject {
     apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
       CDlgSupport* page = supportPage(d);
       const std::string inUse = platform::joinPath(CDlgSupport::updateFolder(), "update.xml");
-      const std::string updater = platform::joinPath(CDlgSupport::updateFolder(), kFirmwareUpdaterFile);
+      const std::string updater = platform::joinPath(CDlgSupport::updaterFolder(), kFirmwareUpdaterFile);
       QFile::remove(QString::fromStdString(updater));
       page->SetFirmwareVersion(QStringLiteral("V107"));
 
@@ -446,8 +447,8 @@ class SupportPageTest : public QObject {
     // success message.
     apptest::Simulator sim;
     QVERIFY(sim.ok());
-    const std::string path = platform::joinPath(CDlgSupport::updateFolder(), kFirmwareUpdaterFile);
-    QDir().mkpath(QString::fromStdString(CDlgSupport::updateFolder()));
+    const std::string path = platform::joinPath(CDlgSupport::updaterFolder(), kFirmwareUpdaterFile);
+    QDir().mkpath(QString::fromStdString(CDlgSupport::updaterFolder()));
     QFile::remove(QString::fromStdString(path));
     QVERIFY(QFile::copy(QStringLiteral(KAVRO_FIRMWARE_UPDATER), QString::fromStdString(path)));
     QString text;
@@ -515,13 +516,42 @@ class SupportPageTest : public QObject {
     CQ350ConfigDlg dlg;
     apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
       CDlgSupport* page = supportPage(d);
-      QFile::remove(QString::fromStdString(platform::joinPath(CDlgSupport::updateFolder(), kFirmwareUpdaterFile)));
+      QFile::remove(QString::fromStdString(platform::joinPath(CDlgSupport::updaterFolder(), kFirmwareUpdaterFile)));
       QVERIFY(d.isWatchingRemoval());
       QVERIFY(!page->StartFirmwareUpdater());
       QVERIFY(d.isWatchingRemoval());
       QVERIFY(d.isVisible());
       QVERIFY(!page->isWatching());
     });
+  }
+
+  void theUpdaterRunsFromTheInstalledTreeNeverFromTheUsersCopy() {
+    // A system install: the data is a per-user copy, the program folder the
+    // installed tree. An updater in the copy's "update" folder (one an
+    // earlier version put there, or anything else) is never started.
+    apptest::Simulator sim;
+    QVERIFY(sim.ok());
+    testsupport::TempDir notes;
+    const std::string installed = q350::settings().programFolder();
+    q350::SetWritableCheck([](const std::string&) { return false; });
+    const std::string userCopy = q350::ResolveDataFolder(platform::programFolder());
+    q350::SetWritableCheck(nullptr);
+    QVERIFY(userCopy != platform::programFolder());
+    q350::settings().setProgramFolder(userCopy);
+    QFile::remove(QString::fromStdString(platform::joinPath(CDlgSupport::updaterFolder(), kFirmwareUpdaterFile)));
+    const std::string planted = platform::joinPath(CDlgSupport::updateFolder(), kFirmwareUpdaterFile);
+    QDir().mkpath(QString::fromStdString(CDlgSupport::updateFolder()));
+    QVERIFY(platform::writeFileAtomic(planted, "#!/bin/sh\ntouch " + testsupport::shellQuote(notes.file("ran")) + "\n"));
+    QVERIFY(QFile::setPermissions(QString::fromStdString(planted), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    CQ350ConfigDlg dlg;
+    apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
+      CDlgSupport* page = supportPage(d);
+      // (The tests above start the one in the installed tree.)
+      QVERIFY(!page->StartFirmwareUpdater());
+      QVERIFY(d.isVisible());
+    });
+    QVERIFY(!QFile::exists(QString::fromStdString(notes.file("ran"))));
+    q350::settings().setProgramFolder(installed);
   }
 };
 

@@ -3,6 +3,8 @@
 // then read and write while the shipped files stay as they were.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/paths.h"
@@ -64,6 +66,36 @@ TEST_F(UserFilesTest, AReadOnlyProgramFolderGetsASeededPerUserCopy) {
   ASSERT_TRUE(platform::writeFileAtomic(user + "update/update.xml", "<mine/>"));
   EXPECT_EQ(ResolveDataFolder(program.path()), user);
   EXPECT_EQ(testsupport::readAll(user + "update/update.xml"), "<mine/>");
+}
+
+TEST_F(UserFilesTest, ThePerUserCopyCarriesNoProgram) {
+  // The installed tree's updater, a binary and a script, beside the data.
+  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0');
+  program.write("update/updater", elf);
+  program.write("update/new_version/helper.sh", "#!/bin/sh\nexit 0\n");
+  makeReadOnly();
+  const std::string user = ResolveDataFolder(program.path());
+  EXPECT_EQ(testsupport::readAll(user + "update/update.xml"), "<update/>");
+  EXPECT_FALSE(platform::fileExists(user + "update/updater"));
+  EXPECT_FALSE(platform::fileExists(user + "update/new_version/helper.sh"));
+
+  // What an earlier version copied there is removed at the next start; the
+  // user's data stays, even where its mode says "executable" (a file system
+  // without modes).
+  ASSERT_TRUE(platform::writeFileAtomic(user + "update/updater", elf));
+  ASSERT_TRUE(platform::writeFileAtomic(user + "update/new_version/updater", elf));
+  ASSERT_TRUE(platform::writeFileAtomic(user + "update/notes.txt", "mine"));
+  ::chmod((user + "update/notes.txt").c_str(), 0755);
+  EXPECT_EQ(ResolveDataFolder(program.path()), user);
+  EXPECT_FALSE(platform::fileExists(user + "update/updater"));
+  EXPECT_FALSE(platform::fileExists(user + "update/new_version/updater"));
+  EXPECT_EQ(testsupport::readAll(user + "update/notes.txt"), "mine");
+  EXPECT_EQ(testsupport::readAll(user + "update/update.xml"), "<update/>");
+  EXPECT_EQ(testsupport::readAll(user + "Macro.cfg"), shippedLibrary);
+
+  EXPECT_TRUE(IsProgramFile(program.file("update/updater")));
+  EXPECT_FALSE(IsProgramFile(program.file("Macro.cfg")));
+  EXPECT_FALSE(IsProgramFile(program.file("missing")));
 }
 
 TEST_F(UserFilesTest, SavesLandInThePerUserCopyAndTheShippedFilesStay) {

@@ -1,0 +1,27 @@
+# Runs at install time (install(SCRIPT)): makes the commands in
+# <prefix>/<KAVRO_INSTALL_BINDIR> as relative links to the programs in the
+# tree. KAVRO_COMMANDS lists "<command>=<path in the tree>".
+foreach(var KAVRO_INSTALL_TREE KAVRO_INSTALL_BINDIR KAVRO_COMMANDS)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+set(bindir "${CMAKE_INSTALL_PREFIX}/${KAVRO_INSTALL_BINDIR}")
+file(MAKE_DIRECTORY "$ENV{DESTDIR}${bindir}")
+foreach(entry IN LISTS KAVRO_COMMANDS)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 command)
+  list(GET parts 1 program)
+  set(target "${CMAKE_INSTALL_PREFIX}/${KAVRO_INSTALL_TREE}/${program}")
+  cmake_path(NORMAL_PATH target)
+  set(link "${bindir}/${command}")
+  cmake_path(NORMAL_PATH link)
+  if(link STREQUAL target)
+    continue()  # the tree is the prefix: the program is the command
+  endif()
+  file(RELATIVE_PATH relative "${bindir}" "${target}")
+  message(STATUS "Installing: $ENV{DESTDIR}${link} -> ${relative}")
+  file(REMOVE "$ENV{DESTDIR}${link}")
+  file(CREATE_LINK "${relative}" "$ENV{DESTDIR}${link}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "$ENV{DESTDIR}${link}")
+endforeach()
