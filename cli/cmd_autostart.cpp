@@ -47,8 +47,8 @@ std::string entryText(const std::string& program) {
 }
 
 int run(const cli::Args& args) {
-  if (args.positional.size() != 1 || (args.positional[0] != "on" && args.positional[0] != "off"))
-    return cli::fail(std::string("usage: kavroctl autostart lumera ") + kUsage, 2);
+  if (args.positional[0] != "on" && args.positional[0] != "off")
+    return cli::refuse("\"" + args.positional[0] + "\" is neither on nor off; autostart lumera takes on or off.");
   const std::string folder = platform::joinPath(platform::configFolder(), "autostart");
   const std::string entry = platform::joinPath(folder, kEntryName);
 
@@ -81,4 +81,4 @@ int run(const cli::Args& args) {
 }  // namespace
 
 KAVRO_COMMAND({"autostart", "lumera"}, kUsage, "start Lumera at login, hidden in the tray (on), or stop that (off)",
-              {"program-dir"}, {}, &run)
+              {"program-dir"}, {}, &run, 1, 1)
