@@ -1,7 +1,6 @@
 #include "lumera/app/app_services.h"
 
 #include <QCoreApplication>
-#include <QSystemTrayIcon>
 #include <QThread>
 
 #include "lumera/app/msg_dlg.h"
@@ -38,37 +37,7 @@ void UiMessageBoxes::show(std::u16string_view caption, std::u16string_view text,
   QMetaObject::invokeMethod(this, box, Qt::QueuedConnection);
 }
 
-// ---- Tray ------------------------------------------------------------------
-
 namespace {
-
-class SystemTray final : public TrayIcon {
- public:
-  bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-  bool add(platform::MessageWindow* window, const QIcon& icon, const QString& tip) override {
-    if (!isAvailable()) return false;
-    icon_ = std::make_unique<QSystemTrayIcon>(icon);
-    icon_->setToolTip(tip);
-    QPointer<platform::MessageWindow> target(window);
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [target](QSystemTrayIcon::ActivationReason r) {
-      if (!target) return;
-      if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
-        target->postMessage(kMsgTray, 0, kLeftButtonDown);
-      else if (r == QSystemTrayIcon::Context)
-        target->postMessage(kMsgTray, 0, kRightButtonUp);
-    });
-    icon_->show();
-    return true;
-  }
-  void remove() override { icon_.reset(); }
-  bool exists() const override { return icon_ != nullptr; }
-  void showBalloon(const QString& title, const QString& text, int timeoutSeconds) override {
-    if (icon_) icon_->showMessage(title, text, QSystemTrayIcon::Information, timeoutSeconds * 1000);
-  }
-
- private:
-  std::unique_ptr<QSystemTrayIcon> icon_;
-};
 
 class SkinnedPrompts final : public Prompts {
  public:
@@ -80,8 +49,6 @@ class SkinnedPrompts final : public Prompts {
 };
 
 }  // namespace
-
-std::unique_ptr<TrayIcon> makeSystemTrayIcon() { return std::make_unique<SystemTray>(); }
 
 Prompts& skinnedPrompts() {
   static SkinnedPrompts prompts;

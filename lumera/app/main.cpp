@@ -3,12 +3,12 @@
 
 #include "lumera/app/lumera_app.h"
 #include "platform/clock.h"
+#include "platform/ui/app_shell.h"
 #include "platform/ui/first_paint_probe.h"
 
 int main(int argc, char** argv) {
   platform::setProgramName("Lumera");
-  // The skins are drawn for 1:1 pixels.
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+  platform::prepareApplication("kavro-lumera");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   lumera::CLumeraApp lumeraApp;

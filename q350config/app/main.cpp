@@ -2,10 +2,12 @@
 #include <QApplication>
 
 #include "platform/clock.h"
+#include "platform/ui/app_shell.h"
 #include "q350config/app/q350config_app.h"
 
 int main(int argc, char** argv) {
   platform::setProgramName("Q350Config");
+  platform::prepareApplication("kavro-q350config");
   QApplication app(argc, argv);
   // The program ends with its main window, not with the last window closed
   // (the tray keeps it alive while the window is hidden).

@@ -12,6 +12,7 @@
 // thread has ended.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/app_shell.h"
 #include "q350config/app/pages.h"
 #include "q350config/controls/simple_controls.h"
 #include "q350config/controls/skin_button.h"
@@ -26,8 +28,7 @@
 #include "q350config/device/full_write.h"
 #include "q350config/device/usb_driver.h"
 
-class QSystemTrayIcon;
-class QMenu;
+
 
 namespace platform {
 class QtDeviceWatcher;
@@ -68,7 +69,9 @@ class COrvaneA;
 
 class CQ350ConfigDlg : public q350ui::CSkinDialog {
  public:
-  CQ350ConfigDlg();
+  // `tray` stands in for the desktop's notification area (tests); the
+  // desktop's own when null.
+  explicit CQ350ConfigDlg(std::unique_ptr<platform::TrayIcon> tray = nullptr);
   ~CQ350ConfigDlg() override;
 
   // Starts a full write: the control byte, then the write thread while the
@@ -89,7 +92,10 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   int currentProfile() const { return current_; }
   COrvaneA* languagePopup() const;
   bool isWriting() const { return writing_; }
-  bool hasTray() const { return tray_ != nullptr; }
+  // Whether the icon is in the notification area; without it the hide
+  // button ends the program (a hidden window could never come back).
+  QMenu* trayMenu() const { return trayMenu_.data(); }
+  bool hasTray() const { return tray_ && tray_->exists(); }
   q350::CUSBDriver& driver() { return driver_; }
   static QRect statusRect();
   // The keyboard-removal watch, dropped while the firmware updater has the
@@ -135,11 +141,9 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   void openLanguagePopup();
   void closeLanguagePopup();
   void showTrayMenu();
-  void showWindowNormally();
   void hookOff();
   void handleWriteResult(unsigned message);
   bool isHeldDuringWrite(unsigned message, platform::WPARAM w) const;
-  void trayActivated(int reason);
   void deviceChanged(bool arrival, const QString& name);
 
   q350ui::FaceSet faces_;
@@ -163,7 +167,7 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   std::vector<Held> held_;
   bool removalShown_ = false;
 
-  QSystemTrayIcon* tray_ = nullptr;
+  std::unique_ptr<platform::TrayIcon> tray_;
   QPointer<QMenu> trayMenu_;
   platform::QtDeviceWatcher* watcher_ = nullptr;
   QPointer<COrvaneA> popup_;
