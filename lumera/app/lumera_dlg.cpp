@@ -213,13 +213,8 @@ bool CLumeraDlg::layOut() {
     region_ = platform::regionFromColourKey(platform::flattenOver(mask, Qt::white), key.rgb(), 150);
   else
     region_ = platform::regionFromColourKey(platform::flattenOver(main_, key), key.rgb(), 10);
-  setMask(region_);
-  // A Wayland compositor shapes only the input by the mask: the cut-away
-  // parts are painted transparent as well.
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-    setAttribute(Qt::WA_TranslucentBackground);
-
-  resize(main_.size());
+  platform::setSkinRegion(this, region_);
+  platform::fixWindowSize(this, main_.size());
   const QRect screen = platform::workArea();
   auto axis = [](int start, int screenLen, int len) {
     const int d = screenLen - len;

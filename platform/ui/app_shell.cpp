@@ -39,6 +39,18 @@ void showRestored(QWidget* window) {
   window->activateWindow();
 }
 
+void fixWindowSize(QWidget* window, QSize size) {
+  if (!window) return;
+  window->setFixedSize(size);
+}
+
+void setSkinRegion(QWidget* window, const QRegion& region) {
+  if (!window) return;
+  window->setMask(region);
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !region.isEmpty())
+    window->setAttribute(Qt::WA_TranslucentBackground);
+}
+
 QWidget* defaultOwner() {
   if (QWidget* active = QApplication::activeWindow()) return active;
   return MessageWindow::lastShownTopLevel();

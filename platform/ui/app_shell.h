@@ -6,6 +6,8 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <string>
@@ -33,6 +35,18 @@ void prepareApplication(const char* desktopFileName);
 // Shows a top-level window in its normal state, also when it was minimised,
 // raised above its siblings and activated, so that it has the keyboard.
 void showRestored(QWidget* window);
+
+// A skinned top-level window keeps the size of its picture: equal minimum
+// and maximum size, which window managers take as "not resizable" and tiling
+// compositors (sway) as "float this window at its size" instead of
+// stretching it to a tile while its controls stay put.
+void fixWindowSize(QWidget* window, QSize size);
+
+// The window region of a skinned window (the pixels its picture keeps). A
+// Wayland compositor applies no window shape, so there the window is also
+// made translucent: the parts outside the region, which its paint leaves
+// out, show the desktop instead of the picture's colour key.
+void setSkinRegion(QWidget* window, const QRegion& region);
 
 // The window a message window without an owner belongs to: the active
 // window, else the topmost visible top-level window of the process; nullptr

@@ -209,6 +209,9 @@ class WindowTest : public QObject {
       QVERIFY(dlg.isVisible());
       const QImage main = loadSkin("main_nr.png");
       QCOMPARE(dlg.size(), main.size());
+      // Fixed at the picture's size, so that a tiling compositor floats it.
+      QCOMPARE(dlg.minimumSize(), main.size());
+      QCOMPARE(dlg.maximumSize(), main.size());
       QCOMPARE(dlg.windowTitle(), uiText("tc_title"));
       const Options& o = theConfig().options();
       const struct {

@@ -177,6 +177,8 @@ class MainWindowTest : public QObject {
       const QImage frame = skinPicture("Config/Q350_Frame_Normal.bmp");
       QVERIFY(!frame.isNull());
       QCOMPARE(d.size(), frame.size());
+      QCOMPARE(d.minimumSize(), frame.size());  // fixed: tiling compositors float it
+      QCOMPARE(d.maximumSize(), frame.size());
       QCOMPARE(d.windowTitle(), QStringLiteral("Kavro Q350 Gaming Keyboard Driver"));
       QCOMPARE(d.minimiseButton()->geometry(), QRect(888, 3, 33, 31));
       QCOMPARE(d.hideButton()->geometry(), QRect(923, 3, 33, 32));
