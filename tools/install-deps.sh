@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config qtbase5-dev libhidapi-dev libudev-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth ccache
           fonts-dejavu-core fonts-noto-cjk
-          openbox xdotool x11-utils imagemagick trayer "$@")
+          openbox xdotool x11-utils imagemagick trayer sway grim qtwayland5 "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

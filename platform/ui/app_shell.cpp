@@ -35,8 +35,11 @@ void showRestored(QWidget* window) {
   window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) |
                          Qt::WindowActive);
   window->show();
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();
-  window->activateWindow();
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen")) window->raise();
+  // A Wayland client cannot take the focus (the compositor gives it to a
+  // window that maps); asking only prints a warning each time.
+  if (!platform.startsWith(QLatin1String("wayland"))) window->activateWindow();
 }
 
 void fixWindowSize(QWidget* window, QSize size) {
