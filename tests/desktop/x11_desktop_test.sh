@@ -8,7 +8,8 @@
 #   from a click on its tray icon;
 # - Lumera's question (Reset) stacks above the main window;
 # - Q350Config's tray menu opens on a right click while the window shows;
-# - Q350Config without a tray host: the hide button ends the program.
+# - Q350Config without a tray host: the hide button ends the program;
+# - at a desktop scale of 2 (QT_SCALE_FACTOR) both windows double.
 # Screenshots go to the folder given as the third argument.
 #
 # Usage: x11_desktop_test.sh STAGE_DIR KBSIM SHOT_DIR
@@ -47,7 +48,7 @@ wait_for() {
 }
 
 # ---- X server and window manager ----
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for test -s "$work/display" || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
 export DISPLAY=:$(cat "$work/display")
@@ -198,6 +199,27 @@ if run_q350; then
   kill "$q350" 2>/dev/null
   wait "$q350" 2>/dev/null
 fi
+
+# ---- High DPI: both programs follow the desktop's scale alike ----
+scaled_case() {  # name binary title picture
+  local name=$1 binary=$2 title=$3 want w pid
+  want=$(identify -format '%[fx:w*2]x%[fx:h*2]' "$4")
+  QT_SCALE_FACTOR=2 "$binary" >"$work/$name-scaled.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  w=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1)
+  if [ -z "$w" ]; then fail "$name at scale 2: no window"; else
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "${WIDTH}x${HEIGHT}" = "$want" ]; then pass "$name at scale 2 is $want"; else
+      fail "$name at scale 2 is ${WIDTH}x${HEIGHT}, expected $want"; fi
+    import -window root "$shots/x11_${name}_scale2.png"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+scaled_case lumera "$stage/Q350RGB/Lumera" "$lumera_title" "$stage/Q350RGB/skins/main_nr.png"
+scaled_case q350config "$stage/Q350/Q350Config" "$q350_title" "$(ls "$stage"/Q350/skins/*/Config/Q350_Frame_Normal.bmp | head -n 1)"
 
 if grep -n "QXcbConnection\|QPainter::\|QWidget::" "$work"/*.log | head -5 | grep -q .; then
   echo "warnings on standard error:"
