@@ -1,7 +1,6 @@
 #include "lumera/app/lumera_dlg.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
