@@ -7,6 +7,8 @@
 # - a click through the seat's cursor (swaymsg seat - cursor) reaches Apply:
 #   the keyboard receives the settings (only where the seat has a pointer:
 #   the headless backend alone gives it none, and the case says so);
+# - its tray icon registers over SNI with swaybar's tray (where a session bus
+#   runs);
 # - standard error carries no flood of warnings.
 # sway refuses to run as root: run as root, the script runs sway and the
 # programs as an ordinary user (setpriv). Screenshots go to SHOT_DIR.
@@ -43,6 +45,7 @@ fi
 cleanup() {
   [ -n "${sway_pid:-}" ] && kill "$sway_pid" 2>/dev/null
   [ -n "${kbsim_pid:-}" ] && kill "$kbsim_pid" 2>/dev/null
+  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -58,9 +61,20 @@ unset DISPLAY QT_SCALE_FACTOR
 EOF
 run() { "${as_user[@]}" env -i bash -c ". '$work/env.sh'; $*"; }
 run "mkdir -p \$HOME \$XDG_DATA_HOME \$XDG_CONFIG_HOME \$XDG_RUNTIME_DIR && chmod 700 \$XDG_RUNTIME_DIR"
+# A session bus, for swaybar's tray (a StatusNotifierItem host) and the
+# programs' icons.
+if command -v dbus-daemon >/dev/null; then
+  bus_pid=$(run "dbus-daemon --session --fork --nopidfile --print-pid=1 --address=unix:path=\$XDG_RUNTIME_DIR/bus" 2>/dev/null) &&
+    echo "export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus" >>"$work/env.sh"
+fi
 cat >"$work/sway.conf" <<'EOF'
 output HEADLESS-1 resolution 1280x800 position 0 0 background #3c4650 solid_color
 default_border none
+bar {
+  position top
+  status_command while true; do sleep 60; done
+  tray_output *
+}
 EOF
 chmod 644 "$work/sway.conf"
 
@@ -112,6 +126,14 @@ pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 click() {  # x y (screen)
   run "swaymsg -q seat - cursor set $1 $2 && swaymsg -q seat - cursor press button1 && swaymsg -q seat - cursor release button1"
 }
+# The StatusNotifierWatcher (swaybar's tray) and how many icons it holds.
+sni_items() {
+  run "dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems" \
+    2>/dev/null | grep -c 'string "'
+}
+sni_watcher() { [ -n "${bus_pid:-}" ] && run "dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.freedesktop.DBus.Peer.Ping" >/dev/null 2>&1; }
+sni_registered() { [ "$(sni_items)" -gt "${icons_before:-0}" ]; }
 # Whether the seat offers clients a pointer (capability bit 1); the cursor
 # commands reach no client otherwise.
 seat_has_pointer() {
@@ -125,6 +147,7 @@ check_program() {  # name binary app_id skin_picture key_colour apply_x apply_y
   local name=$1 binary=$2 app=$3 picture=$4 key=$5 ax=$6 ay=$7
   local want log="$work/$name.log" w shot="$shots/sway_$name.png"
   want=$(identify -format '%w %h' "$picture")
+  icons_before=$(sni_items)
   "${as_user[@]}" env -i bash -c ". '$work/env.sh'; cd '$(dirname "$binary")'; exec '$binary'" >"$log" 2>&1 &
   local pid=$!
   has_window() { w=$(window_of "$app") && [ -n "$w" ]; }
@@ -150,10 +173,18 @@ check_program() {  # name binary app_id skin_picture key_colour apply_x apply_y
   fi
   # The window's top-left corner is cut away: it shows the desktop.
   local desk corner
-  desk=$(pixel "$shot" 2 2)
+  desk=$(pixel "$shot" 2 797)
   corner=$(pixel "$shot" "$x" "$y")
   if [ "$corner" = "$desk" ]; then pass "$name: the cut-away corner shows the desktop"; else
     fail "$name: the corner shows $corner, the desktop is $desk"; fi
+
+  # The icon registers with the bar's StatusNotifierItem host.
+  if sni_watcher; then
+    if wait_for sni_registered; then pass "$name: the tray icon registered over SNI"; else
+      fail "$name: no tray icon registered with the StatusNotifierWatcher"; fi
+  else
+    echo "not checked: $name's tray icon (no StatusNotifierItem host on a session bus)"
+  fi
 
   local before
   if seat_has_pointer; then
