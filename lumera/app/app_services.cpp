@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QThread>
 #include <algorithm>
 
@@ -89,37 +88,7 @@ void UiMessageBoxes::showNext() {
   scheduleNext();
 }
 
-// ---- Tray ------------------------------------------------------------------
-
 namespace {
-
-class SystemTray final : public TrayIcon {
- public:
-  bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-  bool add(platform::MessageWindow* window, const QIcon& icon, const QString& tip) override {
-    if (!isAvailable()) return false;
-    icon_ = std::make_unique<QSystemTrayIcon>(icon);
-    icon_->setToolTip(tip);
-    QPointer<platform::MessageWindow> target(window);
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [target](QSystemTrayIcon::ActivationReason r) {
-      if (!target) return;
-      if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
-        target->postMessage(kMsgTray, 0, kLeftButtonDown);
-      else if (r == QSystemTrayIcon::Context)
-        target->postMessage(kMsgTray, 0, kRightButtonUp);
-    });
-    icon_->show();
-    return true;
-  }
-  void remove() override { icon_.reset(); }
-  bool exists() const override { return icon_ != nullptr; }
-  void showBalloon(const QString& title, const QString& text, int timeoutSeconds) override {
-    if (icon_) icon_->showMessage(title, text, QSystemTrayIcon::Information, timeoutSeconds * 1000);
-  }
-
- private:
-  std::unique_ptr<QSystemTrayIcon> icon_;
-};
 
 class SkinnedPrompts final : public Prompts {
  public:
@@ -131,8 +100,6 @@ class SkinnedPrompts final : public Prompts {
 };
 
 }  // namespace
-
-std::unique_ptr<TrayIcon> makeSystemTrayIcon() { return std::make_unique<SystemTray>(); }
 
 Prompts& skinnedPrompts() {
   static SkinnedPrompts prompts;

@@ -1,6 +1,5 @@
 // The services the Lumera program plugs into its model and windows: the
-// model's message boxes, the notification-area icon and the skinned
-// message dialogs of the main window, each behind a small interface so that
+// model's message boxes and the skinned message dialogs of the main window, each behind a small interface so that
 // tests can put stand-ins in their place.
 #pragma once
 
@@ -16,7 +15,6 @@
 
 #include "lumera/model/services.h"
 
-class QSystemTrayIcon;
 class QWidget;
 
 namespace platform {
@@ -57,26 +55,6 @@ class UiMessageBoxes final : public QObject, public MessageBoxes {
   std::uint64_t done_ = 0;  // every ticket up to this one was closed
   bool scheduled_ = false;
 };
-
-// The notification-area icon. A left click arrives at the window as
-// message 1132 with lParam 513, the context request as 1132 with lParam 517.
-class TrayIcon {
- public:
-  static constexpr unsigned kMsgTray = 1132;
-  static constexpr long kLeftButtonDown = 513;
-  static constexpr long kRightButtonUp = 517;
-
-  virtual ~TrayIcon() = default;
-  // Whether the desktop has a notification area at all.
-  virtual bool isAvailable() const = 0;
-  virtual bool add(platform::MessageWindow* window, const QIcon& icon, const QString& tip) = 0;
-  virtual void remove() = 0;
-  virtual bool exists() const = 0;
-  virtual void showBalloon(const QString& title, const QString& text, int timeoutSeconds) = 0;
-};
-
-// The desktop's notification area (QSystemTrayIcon).
-std::unique_ptr<TrayIcon> makeSystemTrayIcon();
 
 // The skinned message dialogs the main window asks the user with.
 class Prompts {

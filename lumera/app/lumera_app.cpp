@@ -15,7 +15,6 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/window_look.h"
-#include "platform/ui/window_server.h"
 #include "shared/orvane_binding.h"
 #include "shared/text_table.h"
 
@@ -24,16 +23,6 @@ namespace lumera {
 bool ValidAppDir(std::u16string_view d) {
   if (d.empty() || d == u"." || d == u"..") return false;
   return d.find(u'/') == std::u16string_view::npos && d.find(u'\\') == std::u16string_view::npos;
-}
-
-std::string instanceLockPath(std::u16string_view name) {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the UTF-16 units
-  for (char16_t c : name) {
-    h = (h ^ (c & 0xFF)) * 1099511628211ull;
-    h = (h ^ (c >> 8)) * 1099511628211ull;
-  }
-  return platform::joinPath(platform::runtimeFolder(),
-                            platform::format("kavro-instance-%016llx.lock", static_cast<unsigned long long>(h)));
 }
 
 CLumeraApp::CLumeraApp() = default;
@@ -88,40 +77,29 @@ CLumeraApp::Start CLumeraApp::InitInstance(bool runWindow) {
 
   mutex_ = shared::Text("tc_mutex");
   if (mutex_.empty()) mutex_ = kDefaultMutexName;
-  if (!takeInstance()) {
-    // Another instance runs: it opens its window, this one ends.
-    if (!platform::postToOtherProcess(title_, kMsgTrayCallback, 0, TrayIcon::kLeftButtonDown))
-      Log("The running instance could not be reached");
+  instance_ = std::make_unique<platform::SingleInstance>(mutex_);
+  // Another instance opens its window, as after a left click on its tray
+  // icon; this one ends.
+  if (instance_->take(title_, kMsgTrayCallback, 0, kTrayLeftButtonDown) ==
+      platform::SingleInstance::Result::OtherRuns) {
+    instance_.reset();
     return started_ = Start::OtherInstance;
   }
+  if (!instance_->problem().isEmpty())
+    Log("Single-instance lock %s cannot be created: %s", instance_->lockPath(), instance_->problem().toStdString());
   if (!runWindow) return started_ = Start::MainWindowRan;
 
   CLumeraDlg dlg(std::move(services_));
-  platform::WindowServer server;
-  if (!server.listen(&dlg, title_, {kMsgTrayCallback})) Log("Window server for a second start failed");
+  if (!instance_->listen(&dlg, title_, {kMsgTrayCallback}))
+    Log("Window server for a second start failed");
   if (windowCreated_) windowCreated_(dlg);
   dlg.doModal();
   return started_ = Start::MainWindowRan;
 }
 
-bool CLumeraApp::takeInstance() {
-  lock_ = std::make_unique<QLockFile>(QString::fromStdString(instanceLockPath(mutex_)));
-  // A lock left by a holder that crashed is taken over (its process is gone).
-  lock_->setStaleLockTime(0);
-  if (lock_->tryLock(0)) return true;
-  const bool heldByAnother = lock_->error() == QLockFile::LockFailedError;
-  lock_.reset();
-  if (heldByAnother) return false;
-  // The lock cannot be made at all (an unwritable runtime folder): better
-  // a program that runs without the guard than one that never opens.
-  Log("Single-instance lock %s cannot be created", instanceLockPath(mutex_));
-  return true;
-}
-
 int CLumeraApp::ExitInstance() {
   Log("Driver exit");
-  if (lock_) lock_->unlock();
-  lock_.reset();
+  instance_.reset();
   boxes_.reset();
   switch (started_) {
     case Start::SkinMarkerWrong: return 3;

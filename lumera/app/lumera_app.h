@@ -3,16 +3,12 @@
 // folder), makes sure one instance runs, and runs the main window.
 #pragma once
 
-#include <QLockFile>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "lumera/app/lumera_dlg.h"
-
-namespace platform {
-class WindowServer;
-}
+#include "platform/ui/app_shell.h"
 
 namespace lumera {
 
@@ -25,10 +21,7 @@ inline constexpr char16_t kDefaultAppDir[] = u"KavroQ350RGB";
 // Whether an "appdir" value names one folder inside the application-data
 // folder: not empty, no path separator, not "." or "..".
 bool ValidAppDir(std::u16string_view appdir);
-// The lock file of a single-instance name: in the runtime folder, named by
-// a hash of the text (names come from the text table and may hold any
-// character).
-std::string instanceLockPath(std::u16string_view mutexName);
+using platform::instanceLockPath;
 
 class CLumeraApp {
  public:
@@ -59,12 +52,10 @@ class CLumeraApp {
   Start started() const { return started_; }
 
  private:
-  bool takeInstance();
-
   std::unique_ptr<UiMessageBoxes> boxes_;
   CLumeraDlg::Services services_;
   std::function<void(CLumeraDlg&)> windowCreated_;
-  std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<platform::SingleInstance> instance_;
   std::string appData_;
   std::u16string title_, mutex_;
   Start started_ = Start::MainWindowRan;

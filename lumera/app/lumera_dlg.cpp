@@ -1,9 +1,6 @@
 #include "lumera/app/lumera_dlg.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -75,7 +72,9 @@ CLumeraDlg::CLumeraDlg(Services services, QWidget* parent)
     ownProcesses_ = platform::makeProcSource();
     processes_ = ownProcesses_.get();
   }
-  tray_ = services_.tray ? std::move(services_.tray) : makeSystemTrayIcon();
+  tray_ = services_.tray ? std::move(services_.tray)
+                        : platform::makeSystemTrayIcon(
+                              {kMsgTrayCallback, kTrayLeftButtonDown, kTrayLeftButtonDown, kTrayRightButtonUp});
   // A desktop without a notification area cannot hide the window there, so
   // it works as the mode without an icon: the window always shows, and
   // closing it ends the program.
@@ -224,13 +223,8 @@ bool CLumeraDlg::layOut() {
     region_ = platform::regionFromColourKey(platform::flattenOver(mask, Qt::white), key.rgb(), 150);
   else
     region_ = platform::regionFromColourKey(platform::flattenOver(main_, key), key.rgb(), 10);
-  setMask(region_);
-  // A Wayland compositor shapes only the input by the mask: the cut-away
-  // parts are painted transparent as well.
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-    setAttribute(Qt::WA_TranslucentBackground);
-
-  resize(main_.size());
+  platform::setSkinRegion(this, region_);
+  platform::fixWindowSize(this, main_.size());
   const QRect screen = platform::workArea();
   auto axis = [](int start, int screenLen, int len) {
     const int d = screenLen - len;
@@ -349,19 +343,17 @@ void CLumeraDlg::addTray() {
 
 void CLumeraDlg::OpenWindow() {
   if (!driver_.IsOpen()) {
-    if (tray_->exists()) tray_->showBalloon(QStringLiteral("Info"), text("tc_msg15"), 3);
+    if (tray_->exists()) tray_->showBalloon(QStringLiteral("Info"), text("tc_msg15"), 3000);
     if (opt().Suwnd == 0) return;
   }
   if (isVisible()) {
-    raise();
-    activateWindow();
+    // Visible includes minimised: it comes back in its normal state.
+    platform::showRestored(this);
     return;
   }
   loadProfiles();
   mayShow_ = true;
-  show();
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
-  activateWindow();
+  platform::showRestored(this);
 }
 
 void CLumeraDlg::loadProfiles() {
@@ -511,8 +503,8 @@ LRESULT CLumeraDlg::OnTimer(WPARAM w, LPARAM) {
 }
 
 LRESULT CLumeraDlg::OnTrayCallback(WPARAM, LPARAM l) {
-  if (l == TrayIcon::kLeftButtonDown) OpenWindow();
-  if (l == TrayIcon::kRightButtonUp) showTrayMenu();
+  if (l == kTrayLeftButtonDown) OpenWindow();
+  if (l == kTrayRightButtonUp) showTrayMenu();
   return 0;
 }
 
@@ -726,14 +718,7 @@ void CLumeraDlg::linkProgram(int b, bool link) {
 }
 
 void CLumeraDlg::showTrayMenu() {
-  QMenu menu;
-  QAction* open = menu.addAction(text("tc_config"));
-  menu.addSeparator();
-  QAction* quit = menu.addAction(text("tc_exit"));
-  QAction* chosen = menu.exec(QCursor::pos());
-  if (chosen == open) postMessage(platform::WM_COMMAND, kTrayOpen, 0);
-  if (chosen == quit) postMessage(platform::WM_COMMAND, kTrayExit, 0);
-  postMessage(platform::WM_NULL);
+  platform::popupTrayMenu(this, {{text("tc_config"), kTrayOpen}, {QString(), 0}, {text("tc_exit"), kTrayExit}});
 }
 
 // ---- Devices and the automatic switch ------------------------------------------

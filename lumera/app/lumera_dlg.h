@@ -24,6 +24,7 @@
 #include "lumera/device/usb_driver.h"
 #include "lumera/model/profile.h"
 #include "platform/processes.h"
+#include "platform/ui/app_shell.h"
 
 namespace platform {
 class QtDeviceWatcher;
@@ -37,10 +38,14 @@ class CColorPanelBase;
 class CGestDlg;
 class CPngBtn;
 class Prompts;
-class TrayIcon;
+// The notification-area icon: the shell's, behind its interface.
+using TrayIcon = platform::TrayIcon;
 
 // Message numbers of the main window.
 constexpr unsigned kMsgTrayCallback = 1132;
+// lParam of 1132: a left click on the tray icon, the context request.
+constexpr long kTrayLeftButtonDown = 513;
+constexpr long kTrayRightButtonUp = 517;
 constexpr unsigned kMsgCloseRequest = 1045;
 // Posted by the apply worker's observer after every apply (wParam: 1 when
 // it succeeded); ends the progress dialog when the last request is over.

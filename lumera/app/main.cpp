@@ -4,6 +4,7 @@
 #include "lumera/app/lumera_app.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/ui/app_shell.h"
 #include "platform/ui/first_paint_probe.h"
 
 int main(int argc, char** argv) {
@@ -13,13 +14,11 @@ int main(int argc, char** argv) {
                                      {{"tray", "start hidden, with the tray icon only (as with TrayIcon=1)", &tray}}) ==
       platform::ProgramStart::ExitOk)
     return 0;
-  // The skins are drawn for 1:1 pixels.
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+  platform::prepareApplication("example.kavro.Lumera");
   QApplication app(argc, argv);
   // The window class a dock matches with the desktop entry, however the
   // program was started (as /usr/bin/kavro-lumera, say).
   QApplication::setApplicationName(QStringLiteral("Lumera"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("example.kavro.Lumera"));
   QApplication::setQuitOnLastWindowClosed(false);
   lumera::CLumeraApp lumeraApp;
   lumeraApp.setStartInTray(tray);

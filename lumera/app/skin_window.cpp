@@ -6,6 +6,7 @@
 #include "lumera/model/config.h"
 #include "lumera/model/keycodes.h"
 #include "platform/paths.h"
+#include "platform/ui/app_shell.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 #include "shared/text_table.h"
@@ -109,7 +110,10 @@ void CSkinWnd::paintEvent(QPaintEvent*) {
 
 void CSkinWnd::placeOverParent() {
   const QSize size = background_.isNull() ? this->size() : background_.size();
-  resize(size);
+  if (isWindow())
+    platform::fixWindowSize(this, size);
+  else
+    resize(size);
   const QRect screen = platform::workArea();
   QRect r(QPoint(0, 0), size);
   QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;

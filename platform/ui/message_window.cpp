@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/ui/app_shell.h"
 
 namespace platform {
 
@@ -92,6 +93,19 @@ MessageWindow* MessageWindow::fromHandle(WindowHandle h) {
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.windows.find(h);
   return it == r.windows.end() ? nullptr : it->second.window;
+}
+
+MessageWindow* MessageWindow::lastShownTopLevel() {
+  std::vector<MessageWindow*> tops;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (auto it = r.windows.rbegin(); it != r.windows.rend(); ++it)
+      if (it->second.topLevel) tops.push_back(it->second.window);
+  }
+  for (MessageWindow* w : tops)
+    if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup) return w;
+  return nullptr;
 }
 
 void MessageWindow::updateRegistry() {
@@ -179,13 +193,25 @@ int MessageWindow::doModal() {
   modalActive_ = true;
   modalEnded_ = false;
   modalResult_ = IDCANCEL;
+  initialising_ = true;
+  hiddenByInit_ = false;
   onInitDialog();
   if (!self) return IDCANCEL;
+  initialising_ = false;
   if (!modalEnded_) {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
-    activateWindow();
+    // A window without an owner stacks on the window the user sees, so that
+    // a modal window is never hidden under a window it blocks. A window with
+    // nothing to block (a program's main window) is not made modal at all:
+    // an application-modal main window would block its own tray icon, whose
+    // clicks and menu then never arrive while the window shows.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : defaultOwner();
+    if (owner == this) owner = nullptr;
+    setWindowModality(owner ? Qt::ApplicationModal : Qt::NonModal);
+    if (isWindow() && !parentWidget()) stackOn(this, owner);
+    // A window that hid itself while it initialised (it lives in the
+    // notification area, or it has handed over to another program) stays
+    // hidden until it shows itself.
+    if (!hiddenByInit_) showRestored(this);
     QEventLoop loop;
     loop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
@@ -195,6 +221,11 @@ int MessageWindow::doModal() {
   }
   modalActive_ = false;
   return modalResult_;
+}
+
+void MessageWindow::setVisible(bool visible) {
+  if (initialising_) hiddenByInit_ = !visible;
+  QWidget::setVisible(visible);
 }
 
 void MessageWindow::endDialog(int result) {

@@ -64,12 +64,16 @@ class MessageWindow : public QWidget {
   bool killWindowTimer(unsigned id);
   bool hasWindowTimer(unsigned id) const { return timers_.count(id) != 0; }
 
-  // Runs the window modally: onInitDialog(), then shows it and processes
-  // events until endDialog(); returns endDialog's result. A dialog ended
-  // inside onInitDialog() is never shown. Returns -1 when it runs already.
+  // Runs the window modally: onInitDialog(), then shows it (normal state,
+  // raised, activated; stacked on the window the user sees when it has no
+  // owner) and processes events until endDialog(); returns endDialog's
+  // result. A dialog ended, or hidden, inside onInitDialog() is not shown.
+  // Returns -1 when it runs already.
   int doModal();
   void endDialog(int result);
   bool isRunningModal() const { return modalActive_; }
+
+  void setVisible(bool visible) override;
 
   // Dragging the window by a left-button press on this widget's background
   // (where no child widget takes the click).
@@ -79,6 +83,9 @@ class MessageWindow : public QWidget {
   // The window of this process for a handle (user-interface thread only);
   // nullptr when it is gone.
   static MessageWindow* fromHandle(WindowHandle h);
+  // The most recently created top-level window of this process that shows
+  // (not minimised); nullptr when none does.
+  static MessageWindow* lastShownTopLevel();
 
  protected:
   // The class's message map. Derived classes dispatch their own map and
@@ -104,6 +111,8 @@ class MessageWindow : public QWidget {
   int controlId_ = 0;
   std::map<unsigned, int> timers_;  // window timer id -> QObject timer id
   bool modalActive_ = false;
+  bool initialising_ = false;
+  bool hiddenByInit_ = false;  // hide() called inside onInitDialog()
   bool modalEnded_ = false;
   int modalResult_ = IDCANCEL;
   QEventLoop* loop_ = nullptr;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/app_shell.h"
+
 namespace platform {
 
 QRegion regionFromColourKey(const QImage& image, QRgb key, int tolerance) {
@@ -118,6 +120,9 @@ int messageBox(QWidget* parent, const std::u16string& text, const std::u16string
     std::lock_guard<std::mutex> lock(gBoxMutex);
     h = boxHandler();
   }
+  // A box nobody named an owner for belongs to the window the user sees:
+  // it stacks on it instead of opening somewhere under it.
+  if (!parent) parent = defaultOwner();
   if (h) return h(parent, text, caption, icon);
   QMessageBox::Icon qi = QMessageBox::NoIcon;
   switch (icon) {

@@ -148,11 +148,6 @@ CProgressDlg::CProgressDlg(QWidget* parent) : q350ui::CSkinDialog(parent) {
   centreOnScreen();
 }
 
-void CProgressDlg::onInitDialog() {
-  raise();
-  activateWindow();
-}
-
 bool CProgressDlg::onMessage(unsigned message, platform::WPARAM w, platform::LPARAM l, platform::LRESULT& result) {
   if (message == kMsgProgress) {
     bar_->SetPos(w <= 100 ? static_cast<int>(w) : 0);

@@ -84,7 +84,6 @@ class CProgressDlg : public q350ui::CSkinDialog {
   q350ui::CSkinProgress* bar() const { return bar_; }
 
  protected:
-  void onInitDialog() override;
   bool onMessage(unsigned message, platform::WPARAM w, platform::LPARAM l, platform::LRESULT& result) override;
   void paintEvent(QPaintEvent* e) override;
 

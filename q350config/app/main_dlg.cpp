@@ -1,14 +1,12 @@
 #include "q350config/app/main_dlg.h"
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QSystemTrayIcon>
 
 #include "platform/clock.h"
 #include "platform/hid/qt_device_watcher.h"
@@ -72,7 +70,10 @@ QString FirmwareVersionText(unsigned v) {
 QRect CQ350ConfigDlg::statusRect() { return rectLTRB(67, 598, 300, 628); }
 
 CQ350ConfigDlg::CQ350ConfigDlg(Services services)
-    : q350ui::CSkinDialog(nullptr, false), services_(std::move(services)) {
+    : q350ui::CSkinDialog(nullptr, false),
+      services_(std::move(services)),
+      tray_(services_.tray ? std::move(services_.tray)
+                           : platform::makeSystemTrayIcon({kMsgTray, kTrayButtonUp, kTrayDoubleClick, kTrayRightButtonUp})) {
   setWindowTitle(QString::fromUtf16(kMainWindowTitle));
 }
 
@@ -223,23 +224,8 @@ void CQ350ConfigDlg::buildWindow() {
 }
 
 void CQ350ConfigDlg::buildTray() {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  tray_ = new QSystemTrayIcon(QIcon(iconPath()), this);
-  tray_->setToolTip(QStringLiteral("Kavro Q350 KEYBOARD Driver"));
-  QObject::connect(tray_, &QSystemTrayIcon::activated, this,
-                   [this](QSystemTrayIcon::ActivationReason r) { trayActivated(static_cast<int>(r)); });
-  tray_->show();
-  tray_->showMessage(QStringLiteral("Running"), QStringLiteral("Kavro Q350 KEYBOARD Driver"),
-                     QSystemTrayIcon::Information, 5000);
-}
-
-void CQ350ConfigDlg::trayActivated(int reason) {
-  switch (static_cast<QSystemTrayIcon::ActivationReason>(reason)) {
-    case QSystemTrayIcon::Trigger: postMessage(kMsgTray, 0, kTrayButtonUp); break;
-    case QSystemTrayIcon::DoubleClick: postMessage(kMsgTray, 0, kTrayDoubleClick); break;
-    case QSystemTrayIcon::Context: postMessage(kMsgTray, 0, kTrayRightButtonUp); break;
-    default: break;
-  }
+  if (!tray_->add(this, QIcon(iconPath()), QStringLiteral("Kavro Q350 KEYBOARD Driver"))) return;
+  tray_->showBalloon(QStringLiteral("Running"), QStringLiteral("Kavro Q350 KEYBOARD Driver"), 5000);
 }
 
 // ---- Message map ----
@@ -296,7 +282,7 @@ platform::LRESULT CQ350ConfigDlg::OnLanguage(platform::WPARAM w, platform::LPARA
 platform::LRESULT CQ350ConfigDlg::OnTray(platform::WPARAM, platform::LPARAM l) {
   if (l == kTrayButtonUp || l == kTrayDoubleClick) {
     refreshPages();
-    showWindowNormally();
+    platform::showRestored(this);
   } else if (l == kTrayRightButtonUp) {
     showTrayMenu();
   }
@@ -359,10 +345,7 @@ platform::LRESULT CQ350ConfigDlg::OnDeviceChange(platform::WPARAM w, platform::L
 platform::LRESULT CQ350ConfigDlg::OnTimer(platform::WPARAM w, platform::LPARAM) {
   if (w != kBringForwardTimer) return 0;
   killWindowTimer(kBringForwardTimer);
-  if (platform::tickCount() > 300000) {
-    showWindowNormally();
-    showWindowNormally();
-  }
+  if (platform::tickCount() > 300000) platform::showRestored(this);
   return 0;
 }
 
@@ -380,16 +363,17 @@ platform::LRESULT CQ350ConfigDlg::OnCommand(platform::WPARAM w, platform::LPARAM
     showMinimized();
   } else if (id == kIdHide) {
     hookOff();
-    // Without a tray icon a hidden window could never come back.
-    if (tray_ && tray_->isVisible())
+    // Without a tray icon a hidden window could never come back: the
+    // program ends instead.
+    if (hasTray())
       hide();
     else
-      showMinimized();
+      postMessage(platform::WM_CLOSE);
   } else if (id == kIdLanguage) {
     openLanguagePopup();
   } else if (static_cast<unsigned>(id) == kCmdTrayConfig) {
     refreshPages();
-    showWindowNormally();
+    platform::showRestored(this);
   } else if (static_cast<unsigned>(id) == kCmdTrayExit) {
     postMessage(platform::WM_CLOSE);
   }
@@ -397,11 +381,7 @@ platform::LRESULT CQ350ConfigDlg::OnCommand(platform::WPARAM w, platform::LPARAM
 }
 
 platform::LRESULT CQ350ConfigDlg::OnClose(platform::WPARAM, platform::LPARAM) {
-  if (tray_) {
-    tray_->hide();
-    delete tray_;
-    tray_ = nullptr;
-  }
+  tray_->remove();
   closeLanguagePopup();
   hookOff();
   for (CQ350Page*& p : pages_) {
@@ -417,12 +397,6 @@ platform::LRESULT CQ350ConfigDlg::OnClose(platform::WPARAM, platform::LPARAM) {
 
 void CQ350ConfigDlg::hookOff() {
   if (hookLibrary().hasStatus()) hookLibrary().SetHookStatus(false);
-}
-
-void CQ350ConfigDlg::showWindowNormally() {
-  showNormal();
-  raise();
-  activateWindow();
 }
 
 void CQ350ConfigDlg::refreshPages() {
@@ -524,12 +498,9 @@ void CQ350ConfigDlg::closeLanguagePopup() {
 }
 
 void CQ350ConfigDlg::showTrayMenu() {
-  activateWindow();
-  if (trayMenu_) delete trayMenu_.data();
-  trayMenu_ = new QMenu;
-  trayMenu_->addAction(builtInQ(u"Config", u"配置键盘"), [this] { postMessage(platform::WM_COMMAND, kCmdTrayConfig); });
-  trayMenu_->addAction(builtInQ(u"Exit", u"退出程序"), [this] { postMessage(platform::WM_COMMAND, kCmdTrayExit); });
-  trayMenu_->popup(QCursor::pos());
+  if (trayMenu_) trayMenu_->close();
+  trayMenu_ = platform::popupTrayMenu(
+      this, {{builtInQ(u"Config", u"配置键盘"), kCmdTrayConfig}, {builtInQ(u"Exit", u"退出程序"), kCmdTrayExit}});
 }
 
 void CQ350ConfigDlg::deviceChanged(bool arrival, const QString& name) {

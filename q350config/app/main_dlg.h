@@ -12,6 +12,7 @@
 // thread has ended.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/app_shell.h"
 #include "q350config/app/pages.h"
 #include "q350config/controls/simple_controls.h"
 #include "q350config/controls/skin_button.h"
@@ -27,8 +29,7 @@
 #include "q350config/device/full_write.h"
 #include "q350config/device/usb_driver.h"
 
-class QSystemTrayIcon;
-class QMenu;
+
 
 namespace platform {
 class QtDeviceWatcher;
@@ -73,6 +74,9 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
     // Whether the Q350 is plugged in but this user may not open it;
     // shared::keyboardAccessDenied for the Q350 when null.
     std::function<bool()> keyboardAccessDenied;
+    // Stands in for the desktop's notification area (tests); the desktop's
+    // own when null.
+    std::unique_ptr<platform::TrayIcon> tray;
   };
 
   explicit CQ350ConfigDlg(Services services = {});
@@ -96,7 +100,10 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   int currentProfile() const { return current_; }
   COrvaneA* languagePopup() const;
   bool isWriting() const { return writing_; }
-  bool hasTray() const { return tray_ != nullptr; }
+  // Whether the icon is in the notification area; without it the hide
+  // button ends the program (a hidden window could never come back).
+  QMenu* trayMenu() const { return trayMenu_.data(); }
+  bool hasTray() const { return tray_ && tray_->exists(); }
   q350::CUSBDriver& driver() { return driver_; }
   static QRect statusRect();
   // The keyboard-removal watch, dropped while the firmware updater has the
@@ -146,11 +153,9 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   void openLanguagePopup();
   void closeLanguagePopup();
   void showTrayMenu();
-  void showWindowNormally();
   void hookOff();
   void handleWriteResult(unsigned message);
   bool isHeldDuringWrite(unsigned message, platform::WPARAM w) const;
-  void trayActivated(int reason);
   void deviceChanged(bool arrival, const QString& name);
 
   q350ui::FaceSet faces_;
@@ -176,7 +181,7 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   std::vector<Held> held_;
   bool removalShown_ = false;
 
-  QSystemTrayIcon* tray_ = nullptr;
+  std::unique_ptr<platform::TrayIcon> tray_;
   QPointer<QMenu> trayMenu_;
   platform::QtDeviceWatcher* watcher_ = nullptr;
   QPointer<COrvaneA> popup_;

@@ -1,11 +1,8 @@
 #include "q350config/app/q350config_app.h"
 
-#include <QLockFile>
-#include <QStandardPaths>
-
 #include "platform/paths.h"
 #include "platform/ui/window_look.h"
-#include "platform/ui/window_server.h"
+#include "platform/ui/app_shell.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/hook_library.h"
 #include "q350config/app/info_dlg.h"
@@ -16,21 +13,14 @@
 
 namespace q350app {
 
-std::string instanceLockPath() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-  return platform::joinPath(dir.toStdString(), std::string(kMutexName) + ".lock");
-}
+std::string instanceLockPath() { return platform::instanceLockPath(kMutexName); }
 
 int CQ350ConfigApp::Run() {
   // One instance: the lock stands for the named mutex. A second start wakes
   // the running window as a double click on its tray icon would, and ends.
-  QLockFile lock(QString::fromStdString(instanceLockPath()));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) {
-    platform::postToOtherProcess(kMainWindowTitle, kMsgTray, 0, kTrayDoubleClick);
+  platform::SingleInstance instance(kMutexName);
+  if (instance.take(kMainWindowTitle, kMsgTray, 0, kTrayDoubleClick) == platform::SingleInstance::Result::OtherRuns)
     return 0;
-  }
 
   const std::string folder = platform::programFolder();
   const std::string entry = skinEntryName(folder);
@@ -47,10 +37,8 @@ int CQ350ConfigApp::Run() {
     platform::messageBox(nullptr, u"Load Tessivan.dll failed", u"Warning", platform::MessageBoxIcon::Warning);
 
   CQ350ConfigDlg dlg;
-  platform::WindowServer server;
-  server.listen(&dlg, kMainWindowTitle, {kMsgTray});
+  instance.listen(&dlg, kMainWindowTitle, {kMsgTray});
   dlg.doModal();
-  server.close();
   return 0;
 }
 

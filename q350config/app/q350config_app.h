@@ -8,7 +8,7 @@
 
 namespace q350app {
 
-inline constexpr char kMutexName[] = "Q350Config";
+inline constexpr char16_t kMutexName[] = u"Q350Config";
 
 class CQ350ConfigApp {
  public:

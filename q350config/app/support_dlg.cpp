@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/ui/app_shell.h"
 #include "platform/ui/window_server.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/info_dlg.h"
@@ -186,7 +187,8 @@ void CDlgSupport::importProfile() {
   // A wrong signature is reported by the settings themselves; a file that
   // cannot be read is reported here.
   const std::size_t before = messagesShown();
-  if (q350::settings().ImportProfile(path.toStdString())) {
+  // The refusal's box belongs to the main window: on top of it, not under it.
+  if (q350::settings().ImportProfile(path.toStdString(), window())) {
     postToMain(kMsgRefreshPages);
     return;
   }
@@ -292,7 +294,7 @@ bool CDlgSupport::StartFirmwareUpdater() {
   if (main) main->hide();
   if (!updating_) updating_ = new CInfoDlg(this, QString(), false);
   updating_->setText(builtInQ(u"The firmware is being updated......", u"固件正在更新中......\n请勿拔插键盘USB"));
-  updating_->show();
+  platform::showRestored(updating_);
   watching_ = true;
   seen_ = false;
   ticks_ = 0;
@@ -312,7 +314,7 @@ void CDlgSupport::watchFailed(const QString& message) {
   endWatch();
   if (CQ350ConfigDlg* main = mainWindow()) {
     main->StartRemovalWatch();
-    main->show();
+    platform::showRestored(main);
   }
   ShowInfo(this, message);
 }

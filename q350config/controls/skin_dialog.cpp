@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/ui/app_shell.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 
@@ -33,7 +34,11 @@ void CSkinDialog::setBackground(const QImage& image) {
 }
 
 void CSkinDialog::sizeToBackground() {
-  if (!background_.isNull()) resize(background_.size());
+  if (background_.isNull()) return;
+  if (isWindow())
+    platform::fixWindowSize(this, background_.size());
+  else
+    resize(background_.size());
 }
 
 void CSkinDialog::centreOnScreen() {
@@ -44,7 +49,7 @@ void CSkinDialog::centreOnScreen() {
 
 void CSkinDialog::SetRegion(const QRegion& region) {
   region_ = region;
-  setMask(region);
+  platform::setSkinRegion(this, region);
 }
 
 bool CSkinDialog::isSwallowedKey(int qtKey) {
@@ -88,6 +93,9 @@ void CSkinDialog::mousePressEvent(QMouseEvent* e) {
 
 void CSkinDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  // Only the region is painted: where the window is translucent (Wayland)
+  // the rest shows the desktop, never the picture's colour key.
+  if (!region_.isEmpty()) p.setClipRegion(region_);
   if (background_.isNull())
     p.fillRect(rect(), QColor(0x32, 0x32, 0x32));
   else

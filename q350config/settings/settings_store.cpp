@@ -136,12 +136,12 @@ bool SettingsStore::ExportProfile(const std::string& path) {
   return platform::writeFileAtomic(path, bytes);
 }
 
-bool SettingsStore::ImportProfile(const std::string& path) {
+bool SettingsStore::ImportProfile(const std::string& path, const void* owner) {
   std::string bytes;
   if (!platform::readFile(path, bytes, kProfileFileSize)) return false;
   const ProfileImage image = ProfileImage::fromBytes(bytes);
   if (image.settings.signature != kProfileSignature) {
-    show(MessageStyle::SystemBox, platform::formatU16(u"%s is an invaild Profile!", path));
+    show(MessageStyle::SystemBox, platform::formatU16(u"%s is an invaild Profile!", path), owner);
     return false;
   }
   adopt(image);

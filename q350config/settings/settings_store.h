@@ -71,7 +71,7 @@ class SettingsStore {
   bool ExportProfile(const std::string& path);
   // Takes the first 62,936 bytes of a profile or exported file; true when
   // the settings in use took them.
-  bool ImportProfile(const std::string& path);
+  bool ImportProfile(const std::string& path, const void* owner = nullptr);
 
   // ---- Macro library ----
 

@@ -109,6 +109,25 @@ class ProcessesStandIn final : public platform::ProcessSource {
 
 std::string stageFolder() { return KAVRO_STAGE_Q350RGB "/"; }
 
+// Starts a second Lumera from the stage and waits, on the event loop (the
+// first instance, in this process, must answer it), until it has ended.
+// Its exit status; -1 when it crashed or did not end within 30 s.
+int secondStart() {
+  QProcess second;
+  QEventLoop loop;
+  QObject::connect(&second, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+  QObject::connect(&second, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  second.start(QString::fromStdString(stageFolder() + "Lumera"), QStringList());
+  loop.exec();
+  if (second.state() != QProcess::NotRunning) {
+    second.kill();
+    second.waitForFinished();
+    return -1;
+  }
+  return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
 Bytes fileBytes(const std::string& path) {
   const std::string s = testsupport::readAll(path);
   return Bytes(s.begin(), s.end());
@@ -192,6 +211,9 @@ class WindowTest : public QObject {
       QVERIFY(dlg.isVisible());
       const QImage main = loadSkin("main_nr.png");
       QCOMPARE(dlg.size(), main.size());
+      // Fixed at the picture's size, so that a tiling compositor floats it.
+      QCOMPARE(dlg.minimumSize(), main.size());
+      QCOMPARE(dlg.maximumSize(), main.size());
       QCOMPARE(dlg.windowTitle(), uiText("tc_title"));
       const Options& o = theConfig().options();
       const struct {
@@ -539,7 +561,7 @@ class WindowTest : public QObject {
         QCoreApplication::processEvents();
         stillRunning = dlg.isRunningModal();
         // The tray opens it again.
-        dlg.sendMessage(kMsgTrayCallback, 0, TrayIcon::kLeftButtonDown);
+        dlg.sendMessage(kMsgTrayCallback, 0, kTrayLeftButtonDown);
         QVERIFY(dlg.isVisible());
       });
       QVERIFY(stillRunning);
@@ -585,7 +607,7 @@ class WindowTest : public QObject {
           [&] {
             uitest::clickCentre(dlg.button(CLumeraDlg::kIdCancel));
             QVERIFY(!dlg.isVisible());
-            dlg.sendMessage(kMsgTrayCallback, 0, TrayIcon::kLeftButtonDown);
+            dlg.sendMessage(kMsgTrayCallback, 0, kTrayLeftButtonDown);
             uitest::clickCentre(dlg.button(CLumeraDlg::kIdExit));
             QCoreApplication::processEvents();
             hiddenAndRunning = !dlg.isVisible() && dlg.isRunningModal();
@@ -876,15 +898,38 @@ class WindowTest : public QObject {
     int status = -1;
     run(dlg, [&] {
       QVERIFY(!dlg.isVisible());
-      QProcess second;
-      second.setProgram(QString::fromStdString(stageFolder() + "Lumera"));
-      second.start();
-      QVERIFY(second.waitForStarted());
-      QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
-      status = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+      status = secondStart();
       QTRY_VERIFY(dlg.isVisible());
+      // Minimised, it comes back in its normal state.
+      dlg.showMinimized();
+      QTRY_VERIFY(dlg.isMinimized());
+      if (status == 0) status = secondStart();
+      QTRY_VERIFY(!dlg.isMinimized());
+      QVERIFY(dlg.isVisible());
     });
     QCOMPARE(status, 0);
+  }
+
+  void minimisedWindowComesBackInItsNormalState() {
+    // A minimised window counts as visible: each way of opening it must
+    // clear the minimised state, not only raise what stays iconified.
+    // (A second start: secondStartWakesTheFirst.)
+    theConfig().options().TrayIcon = 3;
+    CLumeraDlg dlg(services(true));
+    run(dlg, [&] {
+      QVERIFY(dlg.isVisible());
+      uitest::clickCentre(dlg.button(CLumeraDlg::kIdMin));
+      QTRY_VERIFY(dlg.isMinimized());
+      dlg.sendMessage(kMsgTrayCallback, 0, kTrayLeftButtonDown);  // tray click
+      QVERIFY(!dlg.isMinimized());
+      QVERIFY(dlg.isVisible());
+
+      dlg.showMinimized();
+      QTRY_VERIFY(dlg.isMinimized());
+      dlg.sendMessage(platform::WM_COMMAND, kTrayOpen, 0);  // the tray menu's open command
+      QVERIFY(!dlg.isMinimized());
+      QVERIFY(dlg.isVisible());
+    });
   }
 
   void lockOfACrashedInstanceIsTakenOver() {

@@ -8,12 +8,13 @@
 QObject* makeWindowLayerTest();
 QObject* makeVirtualKeysTest();
 QObject* makeTextFitTest();
+QObject* makeAppShellTest();
 
 int main(int argc, char** argv) {
   testsupport::SandboxHome home;
   QApplication app(argc, argv);
   int status = 0;
-  for (QObject* t : {makeWindowLayerTest(), makeVirtualKeysTest(), makeTextFitTest()}) {
+  for (QObject* t : {makeWindowLayerTest(), makeVirtualKeysTest(), makeTextFitTest(), makeAppShellTest()}) {
     status |= QTest::qExec(t, argc, argv);
     delete t;
   }

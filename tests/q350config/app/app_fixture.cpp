@@ -127,9 +127,9 @@ void useProgramSettings() {
 }
 
 void recordMessageBoxes() {
-  platform::setMessageBoxHandler([](QWidget*, const std::u16string& text, const std::u16string& caption,
+  platform::setMessageBoxHandler([](QWidget* owner, const std::u16string& text, const std::u16string& caption,
                                     platform::MessageBoxIcon) {
-    boxes().push_back({text, caption});
+    boxes().push_back({text, caption, owner});
     return platform::IDOK;
   });
 }

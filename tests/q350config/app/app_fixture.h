@@ -85,6 +85,7 @@ void recordMessageBoxes();
 // The message boxes shown through the platform message box.
 struct Box {
   std::u16string text, caption;
+  QWidget* owner = nullptr;  // the window the box was shown over
 };
 std::vector<Box>& boxes();
 

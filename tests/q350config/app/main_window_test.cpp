@@ -4,11 +4,14 @@
 // removal, start without keyboard, missing libraries, second instance.
 #include <QApplication>
 #include <QLockFile>
+#include <QMenu>
+#include <tuple>
 #include <QProcess>
 #include <QtTest>
 
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/ui/app_shell.h"
 #include "platform/ui/window_look.h"
 #include "platform/ui/window_server.h"
 #include "q350config/app/app_files.h"
@@ -89,6 +92,25 @@ void writeProfiles(const apptest::ProgramFolder& folder) {
   QVERIFY(platform::writeFileAtomic(store.profilePath(1), second.toBytes()));
 }
 
+// The notification area as a test sees it.
+class TrayStandIn final : public platform::TrayIcon {
+ public:
+  bool isAvailable() const override { return true; }
+  bool add(platform::MessageWindow*, const QIcon&, const QString& t) override {
+    exists_ = true;
+    tip = t;
+    return true;
+  }
+  void remove() override { exists_ = false; }
+  bool exists() const override { return exists_; }
+  void showBalloon(const QString& title, const QString& text, int) override { balloons << title + ": " + text; }
+  QString tip;
+  QStringList balloons;
+
+ private:
+  bool exists_ = false;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -156,6 +178,8 @@ class MainWindowTest : public QObject {
       const QImage frame = skinPicture("Config/Q350_Frame_Normal.bmp");
       QVERIFY(!frame.isNull());
       QCOMPARE(d.size(), frame.size());
+      QCOMPARE(d.minimumSize(), frame.size());  // fixed: tiling compositors float it
+      QCOMPARE(d.maximumSize(), frame.size());
       QCOMPARE(d.windowTitle(), QStringLiteral("Kavro Q350 Gaming Keyboard Driver"));
       QCOMPARE(d.minimiseButton()->geometry(), QRect(888, 3, 33, 31));
       QCOMPARE(d.hideButton()->geometry(), QRect(923, 3, 33, 32));
@@ -286,7 +310,9 @@ class MainWindowTest : public QObject {
   void applyWithoutAccessNamesTheRule() {
     apptest::Simulator sim;
     QVERIFY(sim.ok());
-    CQ350ConfigDlg dlg(CQ350ConfigDlg::Services{[] { return true; }});
+    CQ350ConfigDlg::Services services;
+    services.keyboardAccessDenied = [] { return true; };
+    CQ350ConfigDlg dlg(std::move(services));
     QString shown;
     apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
       d.driver().CloseDevice();  // what a node this user may not open leaves
@@ -558,10 +584,11 @@ class MainWindowTest : public QObject {
 
   // After the start test: it must be the first to load the hook library
   // (a library once loaded stays, and is then found by its name).
-  void hideWithoutATrayMinimisesAndTheTrayCallShowsAgain() {
+  void hideWithoutATrayEndsTheProgram() {
     apptest::Simulator sim;
     QVERIFY(sim.ok());
     CQ350ConfigDlg dlg;
+    bool endedByHide = false;
     apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
       QVERIFY(!d.hasTray());  // offscreen has no tray host
       // Minimise, hide and the key assignment tab switch key capture off.
@@ -580,21 +607,60 @@ class MainWindowTest : public QObject {
         d.showNormal();
       }
       hookLibrary().SetHookStatus(true);
+      // Hidden without a tray icon, the window could never come back: the
+      // hide button ends the program instead.
       clickCentre(d.hideButton());
       q350test::sendKey(&d, QEvent::KeyPress, Qt::Key_C, 54);
       QCOMPARE(captured(), std::size_t{2});
       hookLibrary().removeHook();
-      QTRY_VERIFY(d.isMinimized());
-      QVERIFY(d.isVisible());  // hidden without a tray, it could never come back
-      d.postMessage(kMsgTray, 0, kTrayButtonUp);
-      QTRY_VERIFY(!d.isMinimized());
-      clickCentre(d.minimiseButton());
-      QTRY_VERIFY(d.isMinimized());
-      d.postMessage(platform::WM_COMMAND, kCmdTrayConfig);
-      QTRY_VERIFY(!d.isMinimized());
-      d.postMessage(platform::WM_COMMAND, kCmdTrayExit);
-      QTRY_VERIFY(!d.isVisible());
+      // Shut down: the pages are gone and the window with them.
+      QTRY_VERIFY(!d.page(kKeysPage));
+      QVERIFY(!d.isVisible());
+      endedByHide = true;
     });
+    QVERIFY(endedByHide);
+  }
+
+  void withATrayHideHidesAndTheTrayBringsItBack() {
+    apptest::Simulator sim;
+    QVERIFY(sim.ok());
+    auto tray = std::make_unique<TrayStandIn>();
+    TrayStandIn* icon = tray.get();
+    CQ350ConfigDlg::Services services;
+    services.tray = std::move(tray);
+    CQ350ConfigDlg dlg(std::move(services));
+    const auto r = apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
+      QVERIFY(d.hasTray());
+      QCOMPARE(icon->tip, QStringLiteral("Kavro Q350 KEYBOARD Driver"));
+      QCOMPARE(icon->balloons, QStringList{QStringLiteral("Running: Kavro Q350 KEYBOARD Driver")});
+      clickCentre(d.hideButton());
+      QTRY_VERIFY(!d.isVisible());
+      QVERIFY(d.isRunningModal());
+      d.postMessage(kMsgTray, 0, kTrayButtonUp);
+      QTRY_VERIFY(d.isVisible());
+      // From minimised, every way back gives the normal state.
+      for (const auto& [message, w, l] : {std::tuple<unsigned, platform::WPARAM, platform::LPARAM>{kMsgTray, 0, kTrayButtonUp},
+                                          {kMsgTray, 0, kTrayDoubleClick},
+                                          {platform::WM_COMMAND, kCmdTrayConfig, 0}}) {
+        clickCentre(d.minimiseButton());
+        QTRY_VERIFY(d.isMinimized());
+        d.postMessage(message, w, l);
+        QTRY_VERIFY(!d.isMinimized());
+        QVERIFY(d.isVisible());
+      }
+      // The icon's menu opens while the window shows, too, and its Exit ends
+      // the program.
+      d.postMessage(kMsgTray, 0, kTrayRightButtonUp);
+      QTRY_VERIFY(d.trayMenu() && d.trayMenu()->isVisible());
+      const QList<QAction*> actions = d.trayMenu()->actions();
+      QCOMPARE(actions.size(), 2);
+      QCOMPARE(actions[0]->text(), QStringLiteral("Config"));
+      QCOMPARE(actions[1]->text(), QStringLiteral("Exit"));
+      actions[1]->trigger();
+      QTRY_VERIFY(!d.page(kKeysPage));
+    });
+    QVERIFY(r.scriptRan);
+    QVERIFY(!icon->exists());  // removed at shutdown
   }
 
   void informationDialogForms() {

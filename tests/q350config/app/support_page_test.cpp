@@ -163,6 +163,8 @@ class SupportPageTest : public QObject {
       page->button(CDlgSupport::kIdImport)->click();
       QCOMPARE(apptest::boxes().size(), std::size_t{1});
       QCOMPARE(QString::fromStdU16String(apptest::boxes()[0].text), g_chosen + QStringLiteral(" is an invaild Profile!"));
+      // Over the main window, which it blocks, never a box of its own under it.
+      QCOMPARE(apptest::boxes()[0].owner, static_cast<QWidget*>(&d));
       QCOMPARE(s.profileSettings.lightingMode, 3u);
 
       // A file that cannot be read, an export that cannot be written.
@@ -415,6 +417,43 @@ class SupportPageTest : public QObject {
     });
     QVERIFY(run.scriptRan);
     QVERIFY(answered);
+  }
+
+  void startWithoutKeyboardOkHandsOverToTheUpdater() {
+    // No keyboard at start; OK on the question starts the updater, and the
+    // main window goes out of the way of the "updating" box as it does when
+    // the support page starts the updater.
+    apptest::Simulator sim(false);
+    QVERIFY(sim.ok());
+    testsupport::TempDir notes;
+    QVERIFY(installStandIn(notes));
+    CQ350ConfigDlg dlg;
+    QString asked;
+    apptest::whenOpen(
+        kInfoDlgTitle,
+        [&](platform::MessageWindow* w) {
+          asked = static_cast<CInfoDlg*>(w)->text();
+          apptest::clickCentre(static_cast<CInfoDlg*>(w)->okButton());
+        },
+        20000, true);
+    bool updatingShown = false, mainShown = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
+      auto* page = dynamic_cast<CDlgSupport*>(dlg.page(kSupportPage));
+      if (!page || !page->updatingDialog() || !page->updatingDialog()->isVisible()) return;
+      poll.stop();
+      updatingShown = true;
+      QCoreApplication::processEvents();
+      mainShown = dlg.isVisible();
+      dlg.postMessage(platform::WM_CLOSE);
+    });
+    poll.start(10);
+    const apptest::RunResult run = apptest::runMainWindow(dlg, [](CQ350ConfigDlg&) {});
+    QVERIFY(asked.startsWith(QStringLiteral("Sorry,Not find Q350 keyboard")));
+    QTRY_COMPARE(testsupport::readAll(notes.file("args")), std::string("-KAVRO\n"));
+    QVERIFY(updatingShown);
+    QVERIFY(!mainShown);
+    QVERIFY(!run.scriptRan);  // the main window never showed
   }
 
   void updaterTakingOverClosesTheProgram() {
