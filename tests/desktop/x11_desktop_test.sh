@@ -46,6 +46,19 @@ wait_for() {
   for i in $(seq 300); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+# The first visible window whose title matches, waiting up to `seconds` for
+# one. xdotool's own --sync gives up with a BadWindow error when another
+# window goes away during its search (a balloon, a menu), so it is asked
+# again until a window is found.
+find_window() {  # title-regex seconds
+  local i w
+  for i in $(seq $(($2 * 10))); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 
 # ---- X server and window manager ----
 Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -99,7 +112,7 @@ start_tray || echo "note: trayer did not come up"
 "$stage/Q350RGB/Lumera" >"$work/lumera.log" 2>&1 &
 lumera=$!
 pids+=("$lumera")
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^${lumera_title}\$" | head -n 1)
+wid=$(find_window "^${lumera_title}\$" 30)
 if [ -z "$wid" ]; then
   fail "Lumera did not open its window"
   cat "$work/lumera.log"
@@ -132,7 +145,7 @@ else
   reset_x=$(sed -n 's/^ptReset=\([0-9]*\),\([0-9]*\).*/\1/p' "$stage/Q350RGB/cfg.ini")
   reset_y=$(sed -n 's/^ptReset=\([0-9]*\),\([0-9]*\).*/\2/p' "$stage/Q350RGB/cfg.ini")
   xdotool mousemove --window "$wid" "$((reset_x + 20))" "$((reset_y + 10))" click 1
-  if question=$(timeout 10 xdotool search --sync --onlyvisible --name '^LumeraMsgTopWindow$' | head -n 1) &&
+  if question=$(find_window '^LumeraMsgTopWindow$' 10) &&
     [ -n "$question" ]; then
     sleep 0.5
     order=$(stacking)
@@ -157,8 +170,15 @@ run_q350() {
   "$stage/Q350/Q350Config" >"$work/q350.log" 2>&1 &
   q350=$!
   pids+=("$q350")
-  qwid=$(timeout 30 xdotool search --sync --onlyvisible --name "^${q350_title}\$" | head -n 1)
-  [ -n "$qwid" ] || { fail "Q350Config did not open its window"; cat "$work/q350.log"; return 1; }
+  qwid=$(find_window "^${q350_title}\$" 30)
+  [ -n "$qwid" ] && return 0
+  fail "Q350Config did not open its window"
+  cat "$work/q350.log"
+  # Gone before the next case starts, so that its start is not taken for a
+  # second instance of this one.
+  kill "$q350" 2>/dev/null
+  wait "$q350" 2>/dev/null
+  return 1
 }
 
 # With a tray: the icon's menu opens on a right click while the window shows.
@@ -207,10 +227,11 @@ scaled_case() {  # name binary title picture
   QT_SCALE_FACTOR=2 "$binary" >"$work/$name-scaled.log" 2>&1 &
   pid=$!
   pids+=("$pid")
-  w=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1)
+  w=$(find_window "^${title}\$" 30)
   if [ -z "$w" ]; then fail "$name at scale 2: no window"; else
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+    # The window manager may map it before its final size: wait for that.
+    size_is_wanted() { eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"; [ "${WIDTH}x${HEIGHT}" = "$want" ]; }
+    wait_for size_is_wanted || true
     if [ "${WIDTH}x${HEIGHT}" = "$want" ]; then pass "$name at scale 2 is $want"; else
       fail "$name at scale 2 is ${WIDTH}x${HEIGHT}, expected $want"; fi
     import -window root "$shots/x11_${name}_scale2.png"
