@@ -1,8 +1,8 @@
 #include "q350config/app/q350config_app.h"
 
 #include <QLockFile>
-#include <QStandardPaths>
 
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/ui/window_look.h"
 #include "platform/ui/window_server.h"
@@ -17,9 +17,7 @@
 namespace q350app {
 
 std::string instanceLockPath() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-  return platform::joinPath(dir.toStdString(), std::string(kMutexName) + ".lock");
+  return platform::runtimePath(std::string(kMutexName) + ".lock");
 }
 
 int CQ350ConfigApp::Run() {

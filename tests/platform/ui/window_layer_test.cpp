@@ -1,9 +1,13 @@
+#include <QDir>
 #include <QFontInfo>
+#include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,6 +18,10 @@
 using namespace platform;
 
 namespace {
+
+int openFiles() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 
 struct Received {
   unsigned message;
@@ -207,6 +215,39 @@ class WindowLayerTest : public QObject {
     QVERIFY(again.listen(&w, u"Lumera Title", {1132}));
     server.close();
     QVERIFY(again.isListening());
+  }
+
+  void idleClientsCannotPileUpOpenFiles() {
+    TestWindow w;
+    WindowServer server;
+    QVERIFY(server.listen(&w, u"Busy Title", {1132}));
+    const int before = openFiles();
+    // Hundreds of clients that connect and never send anything.
+    constexpr int kClients = 300;
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    int connected = 0;
+    const QString path = QString::fromStdString(windowServerPath(u"Busy Title"));
+    for (int i = 0; i < kClients; ++i) {
+      idle.push_back(std::make_unique<QLocalSocket>());
+      connect(idle.back().get(), &QLocalSocket::connected, [&connected] { ++connected; });
+      idle.back()->connectToServer(path);
+      if (i % 16 == 15) QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connected, kClients, 30000);
+    QCoreApplication::processEvents();
+    // The clients' own sockets, and on the server's side a handful at most.
+    QVERIFY2(openFiles() <= before + kClients + WindowServer::kMaxConnections + 4,
+             qPrintable(QString("%1 open files, %2 before").arg(openFiles()).arg(before)));
+    // A real request still gets through.
+    QVERIFY(postToOtherProcess(u"Busy Title", 1132, 0, 513));
+    QTRY_COMPARE(w.got.size(), size_t(1));
+    QCOMPARE(w.got[0].message, 1132u);
+    // Those still open are closed once they have been idle a while.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
+                                         [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; }),
+                             30000);
+    idle.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(openFiles() <= before, 30000);
   }
 
   void backgroundDragMovesTheWindow() {
