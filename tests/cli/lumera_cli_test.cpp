@@ -1,6 +1,7 @@
 // kavroctl lumera config / profiles / matrix and macro show, run as a program
 // on files written by the model code itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QJsonArray>
@@ -127,6 +128,20 @@ TEST_F(LumeraCli, ProfilesListsSlotsAndTheCurrentOne) {
   const CliRun viaConfig = kavroctl(dir, "lumera profiles --program-dir '" + dir.file("prog") + "'");
   EXPECT_NE(viaConfig.status, 0);
   EXPECT_NE(viaConfig.err.find("cannot read pro.dct in " + dir.file("Kv")), std::string::npos) << viaConfig.err;
+}
+
+TEST_F(LumeraCli, ProfilesRefuseAFifoOrAFolderInPlaceOfTheFile) {
+  // Nobody ever writes into the FIFO: a read that waited would never return.
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    const std::string appdata = dir.file(fifo ? "fifo" : "folder");
+    ASSERT_TRUE(platform::makeFolders(appdata));
+    const std::string path = appdata + "/pro.dct";
+    ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700), 0);
+    const CliRun r = kavroctl(dir, "lumera profiles --appdata '" + appdata + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read pro.dct in " + appdata), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(LumeraCli, ProfilesLinkAndUnlinkAProgram) {
