@@ -1,5 +1,6 @@
 #include "q350config/app/update_fetch.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+
+#include "platform/paths.h"
 
 namespace q350app {
 
@@ -59,16 +62,26 @@ bool IsAcceptedAddress(const QString& address) {
   return local.startsWith(base);
 }
 
+bool FileHasSha256(const std::string& path, const QString& hexDigest) {
+  const QByteArray wanted = hexDigest.trimmed().toLatin1().toLower();
+  if (wanted.size() != 64) return false;
+  for (const char c : wanted)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  std::string bytes;
+  if (!platform::readFile(path, bytes)) return false;
+  const QByteArray digest = QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())),
+                                                     QCryptographicHash::Sha256);
+  return digest.toHex() == wanted;
+}
+
 bool FetchFile(const QString& address, const std::string& target, int timeoutMs) {
   QFile::remove(QString::fromStdString(target));
   if (!IsAcceptedAddress(address)) return false;
   const QUrl url(address.trimmed());
   if (url.isLocalFile()) {
-    QFile in(url.toLocalFile());
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || bytes.size() != in.size()) return false;
-    return commit(bytes, target);
+    std::string bytes;
+    if (!platform::readFile(QFile::encodeName(url.toLocalFile()).toStdString(), bytes)) return false;
+    return commit(QByteArray::fromStdString(bytes), target);
   }
 
   QNetworkAccessManager net;
