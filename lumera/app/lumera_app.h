@@ -33,7 +33,7 @@ std::string instanceLockPath(std::u16string_view mutexName);
 class CLumeraApp {
  public:
   // What ended the start.
-  enum class Start { MainWindowRan, SkinMarkerWrong, OtherInstance };
+  enum class Start { MainWindowRan, SkinMarkerWrong, AppDataUnusable, OtherInstance };
 
   CLumeraApp();
   ~CLumeraApp();
@@ -57,6 +57,10 @@ class CLumeraApp {
 
  private:
   bool takeInstance();
+  // Why the start ends: one line on standard error for a terminal, and the
+  // same text in a platform message box for a user who started the program
+  // from the desktop.
+  void reportStartFailure(const std::string& text);
 
   std::unique_ptr<UiMessageBoxes> boxes_;
   CLumeraDlg::Services services_;

@@ -119,6 +119,10 @@ int messageBox(QWidget* parent, const std::u16string& text, const std::u16string
     h = boxHandler();
   }
   if (h) return h(parent, text, caption, icon);
+  // On a platform without a screen (offscreen, minimal) nobody could ever
+  // answer: a modal box would hang the program. The answer is OK.
+  const QString platformName = QGuiApplication::platformName();
+  if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal")) return 1;
   QMessageBox::Icon qi = QMessageBox::NoIcon;
   switch (icon) {
     case MessageBoxIcon::Information: qi = QMessageBox::Information; break;

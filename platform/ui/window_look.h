@@ -40,7 +40,9 @@ QRect workArea();
 int fullScreenClientHeight();
 
 // The platform message box (a plain Qt message box). Tests and headless
-// runs replace it with a handler; the handler's answer is returned.
+// runs replace it with a handler; the handler's answer is returned. Without
+// a handler on a platform with no screen (offscreen, minimal) no box is
+// shown and the answer is OK (1).
 enum class MessageBoxIcon { None, Information, Warning, Error };
 using MessageBoxHandler =
     std::function<int(QWidget* parent, const std::u16string& text, const std::u16string& caption, MessageBoxIcon)>;
