@@ -96,7 +96,9 @@ TEST(RuntimeFolder, AFolderWithAWiderModeOrALinkIsRefused) {
     EXPECT_TRUE(startsWith(folder, env.tmp.file("kavro-runtime-"))) << folder;
     EXPECT_TRUE(isPrivateFolder(folder));
     EXPECT_EQ(runtimeFolder(), folder) << "the replacement is kept for the session";
-    if (std::string(kind) == "wide mode") EXPECT_EQ(modeOf(env.usual()), 0777u) << "someone's folder is left alone";
+    if (std::string(kind) == "wide mode") {
+      EXPECT_EQ(modeOf(env.usual()), 0777u) << "someone's folder is left alone";
+    }
   }
 }
 
