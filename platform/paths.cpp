@@ -137,6 +137,21 @@ int openRegularFile(const std::string& path) {
   return fd;
 }
 
+std::FILE* appendToRegularFile(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && refuseNonRegular(st)) return nullptr;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && !refuseNonRegular(st)) f = ::fdopen(fd, "ab");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
+}
+
 unsigned modeUnderUmask(unsigned mode) {
   // umask() can only be read by setting it, which races with other threads
   // creating files; the kernel shows it in /proc (Linux 4.7 and later).

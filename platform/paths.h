@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ bool makeFolders(const std::string& path);
 // Returns the descriptor (close-on-exec), or -1 with errno set: EISDIR for a
 // folder, EINVAL for any other kind of file.
 int openRegularFile(const std::string& path);
+
+// Opens a file for appending, created with 0666 less the umask when missing,
+// only when it is a regular file (a link to one is fine): a FIFO or device in
+// its place is refused at once instead of blocking or being written to.
+// nullptr with errno set (EISDIR for a folder, EINVAL for other kinds).
+std::FILE* appendToRegularFile(const std::string& path);
 
 // Reads a whole regular file (see openRegularFile); false when it cannot be
 // opened or read. `maxBytes` caps how much is read (a bigger file reads as
