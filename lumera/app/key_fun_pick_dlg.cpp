@@ -11,6 +11,7 @@
 #include "lumera/model/macro_library.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/ui/window_look.h"
 
 namespace lumera {
 
@@ -200,7 +201,7 @@ void CKeyFunPickDlg::fillFolder(TreeItem parent, const std::string& folder, int 
     if (e.folder) {
       if (depth >= kMacroFolderDepth) continue;
       const TreeItem f = tree_->InsertItem(name, kFolderKind, 0, parent, kTreeLast,
-                                           e.iconPath.empty() ? QImage() : QImage(QString::fromStdString(e.iconPath)));
+                                           platform::loadImage(e.iconPath));
       fillFolder(f, e.path, depth + 1);
     } else {
       const TreeItem m = tree_->InsertItem(name, kMacroKind, e.macro.id, parent);

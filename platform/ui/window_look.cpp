@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 QRegion regionFromColourKey(const QImage& image, QRgb key, int tolerance) {
@@ -110,6 +112,15 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
   MessageBoxHandler old = std::move(boxHandler());
   boxHandler() = std::move(handler);
   return old;
+}
+
+QImage loadImage(const std::string& path) {
+  constexpr std::size_t kMaxPictureBytes = 64u << 20;  // far above any skin picture
+  std::string bytes;
+  QImage image;
+  if (readFile(path, bytes, kMaxPictureBytes))
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  return image;
 }
 
 int messageBox(QWidget* parent, const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon) {

@@ -23,6 +23,11 @@ QRegion regionFromColourKey(const QImage& image, QRgb key, int tolerance);
 // The image composed over an opaque background colour (alpha flattened).
 QImage flattenOver(const QImage& image, QColor background);
 
+// A picture file (PNG, BMP, any format Qt reads, told by its content), read
+// only when it is a regular file (platform::readFile): a FIFO or device in
+// place of a skin picture gives a null image at once instead of a hang.
+QImage loadImage(const std::string& path);
+
 // The colour reference of the programs (0x00BBGGRR) as a Qt colour and back.
 QColor colourFromRef(std::uint32_t ref);
 std::uint32_t refFromColour(const QColor& c);

@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFontInfo>
 #include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -326,6 +329,27 @@ class WindowLayerTest : public QObject {
     QVERIFY(QFont::substitutes("MS Shell Dlg").contains("Noto Sans CJK SC", Qt::CaseInsensitive));
     QCOMPARE(colourFromRef(0x00C8C8C8u), QColor(200, 200, 200));
     QCOMPARE(refFromColour(QColor(1, 2, 3)), 0x030201u);
+  }
+
+  void picturesAreReadOnlyFromRegularFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    // The format comes from the content, whatever the name says.
+    QVERIFY(picture.save(QString::fromStdString(folder + "/face.bmp"), "PNG"));
+    QVERIFY(picture.save(QString::fromStdString(folder + "/other.bmp"), "BMP"));
+    for (const char* name : {"/face.bmp", "/other.bmp"}) {
+      const QImage loaded = loadImage(folder + name);
+      QCOMPARE(loaded.size(), QSize(7, 5));
+      QCOMPARE(loaded.pixelColor(3, 2), QColor(10, 20, 30));
+    }
+    // Nobody ever writes into the FIFO: a read that waited would hang here.
+    QCOMPARE(::mkfifo((folder + "/main.png").c_str(), 0600), 0);
+    QVERIFY(loadImage(folder + "/main.png").isNull());
+    QVERIFY(loadImage(folder).isNull());
+    QVERIFY(loadImage(folder + "/missing.png").isNull());
   }
 
   void messageBoxHandlerReplacesTheDialog() {
