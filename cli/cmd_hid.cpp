@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/hid/device_watcher.h"
 #include "platform/hid/hid.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -62,7 +63,7 @@ int runWatch(const cli::Args& args) {
   long long count = -1, timeout = -1;
   if ((args.has("count") && (!cli::parseNumber(args.option("count"), count) || count < 1)) ||
       (args.has("timeout") && (!cli::parseNumber(args.option("timeout"), timeout) || timeout < 0)))
-    return cli::fail("usage: kavroctl hid watch [--count N] [--timeout MS]", 2);
+    return cli::refuse("--count takes a number of events from 1 and --timeout milliseconds from 0.");
   platform::DeviceWatcher watcher;
   long long seen = 0;
   watcher.setHandler([&](const platform::DeviceNotification& n) {
@@ -71,7 +72,7 @@ int runWatch(const cli::Args& args) {
     std::fflush(stdout);
     ++seen;
   });
-  if (!watcher.start()) return cli::fail("cannot watch for devices");
+  if (!watcher.start()) return cli::fail("devices cannot be watched here: " + platform::lastErrorText() + ".");
   if (!watcher.udevActive() && platform::realDevicesEnabled())
     std::fprintf(stderr, "kavroctl: no udev events here; only the simulator's keyboards will show\n");
   std::signal(SIGINT, onSignal);

@@ -82,14 +82,14 @@ std::string libraryBeside(const std::string& folder) {
 
 int run(const cli::Args& args) {
   unsigned flags = 0;
-  if (!args.positional.empty() || !parseFlags(args, flags))
-    return cli::fail(std::string("usage: kavroctl lumera apply ") + kUsage +
-                         "\n  --flags: any of 0x0001 (keys and macros), 0x0002 (profile block), 0x0004 (per-key "
-                         "colours); 0x8007 is everything with a progress bar",
-                     2);
+  if (!parseFlags(args, flags))
+    return cli::refuse("'" + args.option("flags") +
+                       "' is not an apply request; --flags takes any of 0x0001 (keys and macros), 0x0002 (profile "
+                       "block) and 0x0004 (per-key colours), or 0x8007: everything with a progress bar.");
   long long wantedId = 0;
   if (args.has("profile") && !cli::parseNumber(args.option("profile"), wantedId))
-    return cli::fail("--profile takes a profile id (see 'kavroctl lumera profiles')", 2);
+    return cli::refuse("'" + args.option("profile") +
+                       "' is not a profile id; the ids are the numbers 'kavroctl lumera profiles' lists.");
 
   cli::lumera::StderrMessages messages;
   const std::string folder = cli::lumera::programFolderOption(args.option("program-dir"));
@@ -111,7 +111,9 @@ int run(const cli::Args& args) {
   auto current = std::find_if(profiles.begin(), profiles.end(),
                               [&](const ProfileRecord& p) { return p.id == currentId; });
   if (current == profiles.end()) {
-    if (args.has("profile")) return cli::fail("no profile with id " + args.option("profile") + " in " + appData);
+    if (args.has("profile"))
+      return cli::fail("no profile in " + appData + " has the id " + args.option("profile") +
+                       "; 'kavroctl lumera profiles' lists the ids there are.");
     current = profiles.begin();
   }
   MacroList macros;

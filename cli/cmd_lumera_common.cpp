@@ -1,5 +1,8 @@
 #include "cli/cmd_lumera_common.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/format.h"
@@ -59,6 +62,20 @@ std::string appDataOption(const std::string& appDataGiven, const std::string& pr
     return {};
   }
   return ::lumera::AppDataFolder(config);
+}
+
+bool readStoredProfiles(const std::string& folder, ::lumera::ProfileList& profiles, std::vector<int>* slotNumbers) {
+  profiles.clear();
+  if (slotNumbers) slotNumbers->clear();
+  const std::string path = platform::findFileNoCase(folder, "pro.dct");
+  // Nothing there reads as no profiles; anything there that is not a file
+  // (a FIFO, a folder, a device) cannot be read, and says so.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+  if (::lumera::LoadProfiles(folder, profiles, slotNumbers)) return true;
+  std::fprintf(stderr, "kavroctl: the profiles in %s/pro.dct cannot be read: %s.\n", folder.c_str(),
+               platform::lastErrorText().c_str());
+  return false;
 }
 
 QJsonObject functionJson(const ::lumera::KeyFunction& f) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumera/model/config.h"
+#include "lumera/model/profile.h"
 #include "lumera/model/services.h"
 #include "shared/text_table.h"
 
@@ -33,6 +34,7 @@ class ProgramTexts final : public ::lumera::TextLookup {
  public:
   explicit ProgramTexts(const std::string& folder);
   std::u16string text(std::string_view key) const override;
+  bool loaded() const { return loaded_; }
 
  private:
   shared::TextTable table_;
@@ -52,6 +54,12 @@ bool loadProgramConfig(const std::string& programDirOption, ::lumera::LumeraConf
 // --appdata, or the application-data folder the program uses (which needs
 // the program's configuration); empty after telling the user.
 std::string appDataOption(const std::string& appDataGiven, const std::string& programDirOption);
+
+// The profiles of "pro.dct" in `folder`. A folder without that file (an
+// account where Lumera never stored any) has no profiles yet: true with an
+// empty list. False, after telling the user, when the file cannot be read.
+bool readStoredProfiles(const std::string& folder, ::lumera::ProfileList& profiles,
+                        std::vector<int>* slotNumbers = nullptr);
 
 QJsonObject functionJson(const ::lumera::KeyFunction& f);
 // A key record: function A's fields, nFnIndex, and funB.

@@ -59,12 +59,11 @@ QJsonObject effectJson(const EffectOption& e) {
 }
 
 int run(const cli::Args& args) {
-  if (args.positional.size() != 1) return cli::fail("usage: kavroctl lumera config PROGRAM_DIR [--json] [--version 0x201]", 2);
   const std::string folder = args.positional[0];
-  if (!platform::isDirectory(folder)) return cli::fail(folder + " is not a folder");
+  if (!platform::isDirectory(folder)) return cli::fail(folder + " is not a folder; give Lumera's program folder.");
   long long version = 0;
   if (args.has("version") && (!cli::parseNumber(args.option("version"), version) || version < 0 || version > 0xFFFF))
-    return cli::fail("--version takes a number such as 0x201", 2);
+    return cli::refuse("'" + args.option("version") + "' is not a version number; give 0 to 0xFFFF, such as 0x201.");
 
   cli::lumera::StderrMessages messages;
   LumeraConfig cfg;
@@ -115,4 +114,4 @@ int run(const cli::Args& args) {
 
 KAVRO_COMMAND({"lumera", "config"}, "PROGRAM_DIR [--json] [--version 0x201]",
               "run Lumera's data initialisation on a program folder and print options and tables",
-              {"version"}, {"json"}, &run)
+              {"version"}, {"json"}, &run, 1, 1)

@@ -15,18 +15,23 @@ using namespace ::lumera;
 
 int run(const cli::Args& args) {
   long long id = 0;
-  if (!args.positional.empty() || !args.has("profile") || !cli::parseNumber(args.option("profile"), id))
-    return cli::fail("usage: kavroctl lumera matrix [--appdata DIR] [--program-dir DIR] --profile ID [--json]", 2);
+  if (!args.has("profile")) return cli::refuse("--profile ID is needed: the id of the profile to encode.");
+  if (!cli::parseNumber(args.option("profile"), id))
+    return cli::refuse("'" + args.option("profile") +
+                       "' is not a profile id; the ids are the numbers 'kavroctl lumera profiles' lists.");
   cli::lumera::StderrMessages messages;
   LumeraConfig config;
   if (!cli::lumera::loadProgramConfig(args.option("program-dir"), config)) return 1;
   const std::string folder = args.has("appdata") ? args.option("appdata") : AppDataFolder(config);
 
   ProfileList profiles;
-  if (!LoadProfiles(folder, profiles)) return cli::fail("cannot read pro.dct in " + folder);
+  if (!cli::lumera::readStoredProfiles(folder, profiles)) return 1;
   const auto profile = std::find_if(profiles.begin(), profiles.end(),
                                     [id](const ProfileRecord& p) { return p.id == static_cast<std::int32_t>(id); });
-  if (profile == profiles.end()) return cli::fail("no profile with id " + args.option("profile") + " in " + folder);
+  if (profile == profiles.end())
+    return cli::fail(profiles.empty() ? "there are no profiles in " + folder + " yet."
+                                      : "no profile in " + folder + " has the id " + args.option("profile") +
+                                            "; 'kavroctl lumera profiles' lists the ids there are.");
 
   MacroList macros;
   ReadMacroLibrary(platform::joinPath(folder, "Mac"), config.options().MacroDir != 0, config.options().MacroHasMsKey,

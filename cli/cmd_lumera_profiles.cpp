@@ -28,17 +28,23 @@ int setProgram(const cli::Args& args, const std::string& folder, ProfileList& pr
   const bool set = args.has("set-program");
   const std::string idText = args.option(set ? "set-program" : "clear-program");
   long long id = 0;
-  if (!cli::parseNumber(idText, id) || id == 0) return cli::fail("a profile id is a number (see 'kavroctl lumera profiles')", 2);
+  if (!cli::parseNumber(idText, id) || id == 0)
+    return cli::refuse("'" + idText + "' is not a profile id; the ids are the numbers 'kavroctl lumera profiles' lists.");
   auto it = std::find_if(profiles.begin(), profiles.end(), [id](const ProfileRecord& p) { return p.id == id; });
-  if (it == profiles.end()) return cli::fail("no profile with id " + idText + " in " + folder);
+  if (it == profiles.end())
+    return cli::fail(profiles.empty() ? "there are no profiles in " + folder + " yet, so none has the id " + idText + "."
+                                      : "no profile in " + folder + " has the id " + idText +
+                                            "; 'kavroctl lumera profiles' lists the ids there are.");
   std::u16string name;
   if (set) {
     name = platform::toUtf16(args.positional[0]);
     if (name.empty() || name.size() >= kProgramNameUnits)
-      return cli::fail("a program name has 1 to " + std::to_string(kProgramNameUnits - 1) + " characters", 2);
+      return cli::refuse("a program name has 1 to " + std::to_string(kProgramNameUnits - 1) + " characters, but '" +
+                         args.positional[0] + "' has " + std::to_string(name.size()) + ".");
   }
   setProfileProgramName(*it, name);
-  if (!SaveProfiles(folder, profiles)) return cli::fail("cannot write pro.dct in " + folder + ": " + platform::lastErrorText());
+  if (!SaveProfiles(folder, profiles))
+    return cli::fail("the profiles cannot be written to " + folder + "/pro.dct: " + platform::lastErrorText() + ".");
   if (set)
     std::printf("%s\n", platform::format("profile 0x%08X switches in while \"%s\" runs", it->id, name).c_str());
   else
@@ -48,14 +54,16 @@ int setProgram(const cli::Args& args, const std::string& folder, ProfileList& pr
 
 int run(const cli::Args& args) {
   const bool set = args.has("set-program"), clear = args.has("clear-program");
-  if ((set && clear) || args.positional.size() != (set ? 1u : 0u))
-    return cli::fail(std::string("usage: kavroctl lumera profiles ") + kUsage, 2);
+  if (set && clear) return cli::refuse("--set-program and --clear-program exclude each other; give one of them.");
+  if (set && args.positional.empty()) return cli::refuse("--set-program needs the program's name after the profile id.");
+  if (!set && !args.positional.empty())
+    return cli::refuse("a program name ('" + args.positional[0] + "') goes only with --set-program ID.");
   cli::lumera::StderrMessages messages;
   const std::string folder = cli::lumera::appDataOption(args.option("appdata"), args.option("program-dir"));
   if (folder.empty()) return 1;
   ProfileList profiles;
   std::vector<int> slotNumbers;
-  if (!LoadProfiles(folder, profiles, &slotNumbers)) return cli::fail("cannot read pro.dct in " + folder);
+  if (!cli::lumera::readStoredProfiles(folder, profiles, &slotNumbers)) return 1;
   if (set || clear) return setProgram(args, folder, profiles);
   const std::int32_t current = LoadCurrentId(folder);
 
@@ -76,6 +84,10 @@ int run(const cli::Args& args) {
                                              {"profiles", list}}));
     return 0;
   }
+  if (profiles.empty()) {
+    std::printf("%s: no profiles yet (Lumera stores its first ones when it opens)\n", folder.c_str());
+    return 0;
+  }
   std::printf("%s: %zu profiles, curid.dct names 0x%08X\n", folder.c_str(), profiles.size(),
               static_cast<unsigned>(current));
   for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -92,4 +104,4 @@ int run(const cli::Args& args) {
 
 KAVRO_COMMAND({"lumera", "profiles"}, kUsage,
               "list the profiles of pro.dct and the current one of curid.dct; link a profile to a program",
-              {"appdata", "program-dir", "set-program", "clear-program"}, {"json"}, &run)
+              {"appdata", "program-dir", "set-program", "clear-program"}, {"json"}, &run, 0, 1)

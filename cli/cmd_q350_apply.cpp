@@ -81,15 +81,15 @@ int initDriver(CUSBDriver& driver, const std::string& programFolder) {
 }
 
 int runApply(const cli::Args& args) {
-  if (!args.positional.empty()) return cli::fail("usage: kavroctl q350 apply [--program-dir DIR] [--profile N]", 2);
   const std::string folder = args.has("program-dir") ? args.option("program-dir") : cli::q350::installedProgramFolder();
   if (folder.empty() || !platform::isDirectory(folder))
-    return cli::fail("no Q350Config folder found; name it with --program-dir", 2);
+    return cli::refuse(folder.empty() ? "no installed Q350Config was found; name its folder with --program-dir."
+                                      : folder + " is not a folder; --program-dir names Q350Config's folder.");
   int profile = -1;
   if (args.has("profile")) {
     long long n = 0;
     if (!cli::parseNumber(args.option("profile"), n) || n < 1 || n > static_cast<long long>(kProfileCount))
-      return cli::fail("--profile takes a number from 1 to 5", 2);
+      return cli::refuse("'" + args.option("profile") + "' is not a profile number; the profiles are 1 to 5.");
     profile = static_cast<int>(n - 1);
   }
 

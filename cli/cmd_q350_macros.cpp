@@ -18,8 +18,6 @@ namespace {
 using namespace ::q350;
 
 int runMacros(const cli::Args& args) {
-  if (args.positional.size() > 1)
-    return cli::fail("usage: kavroctl q350 macros [Macro.cfg | --program-dir DIR] [--json]", 2);
   std::string path;
   if (!args.positional.empty()) {
     path = args.positional[0];
@@ -29,12 +27,12 @@ int runMacros(const cli::Args& args) {
     const std::string folder =
         args.has("program-dir") ? args.option("program-dir") : cli::q350::installedProgramFolder();
     if (folder.empty() || !platform::isDirectory(folder))
-      return cli::fail("no installed Q350Config found; name the macro file or --program-dir", 2);
+      return cli::refuse("no installed Q350Config was found; name the macro file, or its folder with --program-dir.");
     path = platform::findFileNoCase(ResolveDataFolder(folder), "Macro.cfg");
   }
   std::string bytes;
   if (!platform::readFile(path, bytes, MacroLibrary::kFileSize + 1))
-    return cli::fail("cannot read " + path + ": " + platform::lastErrorText());
+    return cli::fail("cannot read " + path + ": " + platform::lastErrorText() + ".");
   if (bytes.size() != MacroLibrary::kFileSize)
     std::fprintf(stderr, "kavroctl: %s has %zu bytes, a macro library %zu; read as the program reads it\n",
                  path.c_str(), bytes.size(), MacroLibrary::kFileSize);
@@ -76,4 +74,4 @@ int runMacros(const cli::Args& args) {
 
 KAVRO_COMMAND({"q350", "macros"}, "[Macro.cfg | --program-dir DIR] [--json]",
               "list the macros of a Q350Config macro library with their events", {"program-dir"}, {"json"},
-              &runMacros)
+              &runMacros, 0, 1)

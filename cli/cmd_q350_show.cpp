@@ -37,8 +37,6 @@ std::string programFolderFor(const cli::Args& args, const std::string& profilePa
 QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 int runShow(const cli::Args& args) {
-  if (args.positional.size() != 1)
-    return cli::fail("usage: kavroctl q350 show PROFILE.cfg [--program-dir DIR] [--json]", 2);
   const std::string& path = args.positional[0];
   std::string bytes;
   if (!platform::readFile(path, bytes, kExportFileSize))
@@ -116,4 +114,4 @@ int runShow(const cli::Args& args) {
 
 KAVRO_COMMAND({"q350", "show"}, "PROFILE.cfg [--program-dir DIR] [--json]",
               "show a Q350Config profile file: lighting and every key entry with its name", {"program-dir"},
-              {"json"}, &runShow)
+              {"json"}, &runShow, 1, 1)

@@ -20,13 +20,42 @@ namespace {
 
 sim::Control controlFor(const cli::Args& args) { return sim::Control(args.option("socket")); }
 
-int failed(const sim::Control& control) { return cli::fail(control.lastError()); }
+// The simulator answers in short protocol words ("nodev no keyboard 9");
+// a user gets a sentence that says what was wrong and what would work.
+std::string simErrorSentence(const std::string& reply, int index) {
+  const std::string n = std::to_string(index);
+  const auto has = [&](const char* text) { return reply.find(text) != std::string::npos; };
+  if (reply.empty()) return "the simulator gave no answer.";
+  if (reply.compare(0, 23, "no simulator listens on") == 0)
+    return reply + ". Start one with 'kbsim', or name its socket with --socket.";
+  if (has("no keyboard")) return "the simulator has no keyboard " + n + "; 'kavroctl sim list' shows the ones it has.";
+  if (has("keyboard not present") || has("not plugged"))
+    return "keyboard " + n + " is unplugged; 'kavroctl sim plug " + n + "' plugs it back in.";
+  if (has("not unplugged")) return "keyboard " + n + " is plugged in already; only an unplugged keyboard can be plugged back in.";
+  if (has("unknown model")) return reply.substr(reply.find("unknown model") + 14) + " is not a keyboard model; the simulator has q350rgb and q350.";
+  if (has("does not fit this keyboard"))
+    return "keyboard " + n + " has no such setting: the firmware version belongs to the Q350, the password to the Q350RGB.";
+  if (has("no such interface")) return "keyboard " + n + " has no such interface; its interfaces are numbered from 0.";
+  if (has("cannot write")) return "the simulator " + reply.substr(reply.find("cannot write")) + ".";
+  return "the simulator refused the request (" + reply + ").";
+}
 
-bool keyboardArg(const cli::Args& args, std::size_t i, int& index) {
+int failed(const sim::Control& control, int index = -1) {
+  return cli::fail(simErrorSentence(control.lastError(), index));
+}
+
+// Plain argument i as a keyboard number; false after refusing the command
+// line.
+bool keyboardArg(const cli::Args& args, std::size_t i, int& index, bool interfaceNumber = false) {
   long long v = 0;
-  if (args.positional.size() <= i || !cli::parseNumber(args.positional[i], v) || v < 0) return false;
-  index = static_cast<int>(v);
-  return true;
+  if (args.positional.size() > i && cli::parseNumber(args.positional[i], v) && v >= 0 && v <= 0x7FFFFFFF) {
+    index = static_cast<int>(v);
+    return true;
+  }
+  const std::string given = args.positional.size() > i ? args.positional[i] : std::string();
+  cli::refuse(interfaceNumber ? "'" + given + "' is not an interface number; interfaces are numbered from 0."
+                              : "'" + given + "' is not a keyboard number; 'kavroctl sim list' shows the numbers.");
+  return false;
 }
 
 int runList(const cli::Args& args) {
@@ -48,12 +77,16 @@ int runList(const cli::Args& args) {
 }
 
 int runPlug(const cli::Args& args) {
-  if (args.positional.size() != 1) return cli::fail("usage: kavroctl sim plug q350rgb|q350|N", 2);
   sim::Control control = controlFor(args);
+  const std::string& what = args.positional[0];
   int index = -1;
-  if (keyboardArg(args, 0, index)) {
-    if (!control.replug(index)) return failed(control);
-  } else if (!control.plug(args.positional[0], &index)) {
+  long long number = 0;
+  if (cli::parseNumber(what, number)) {
+    if (!keyboardArg(args, 0, index)) return 2;
+    if (!control.replug(index)) return failed(control, index);
+  } else if (what != "q350rgb" && what != "q350") {
+    return cli::refuse("'" + what + "' is neither a keyboard model nor a keyboard number; give q350rgb, q350 or the number of an unplugged keyboard.");
+  } else if (!control.plug(what, &index)) {
     return failed(control);
   }
   std::printf("%d\n", index);
@@ -62,39 +95,41 @@ int runPlug(const cli::Args& args) {
 
 int runUnplug(const cli::Args& args) {
   int index = -1;
-  if (args.positional.size() != 1 || !keyboardArg(args, 0, index)) return cli::fail("usage: kavroctl sim unplug N", 2);
+  if (!keyboardArg(args, 0, index)) return 2;
   sim::Control control = controlFor(args);
-  return control.unplug(index) ? 0 : failed(control);
+  return control.unplug(index) ? 0 : failed(control, index);
 }
 
 int runFault(const cli::Args& args) {
-  static const char* kUsage = "usage: kavroctl sim fault N slow MS | fail COUNT | unplug-after COUNT | mute on|off | clear";
   int index = -1;
-  if (args.positional.size() < 2 || !keyboardArg(args, 0, index)) return cli::fail(kUsage, 2);
+  if (!keyboardArg(args, 0, index)) return 2;
   sim::Control control = controlFor(args);
   const std::string& what = args.positional[1];
-  if (what == "clear" && args.positional.size() == 2) return control.clearFaults(index) ? 0 : failed(control);
-  if (args.positional.size() != 3) return cli::fail(kUsage, 2);
+  if (what == "clear") {
+    if (args.positional.size() != 2) return cli::refuse("'clear' takes no value, but was given '" + args.positional[2] + "'.");
+    return control.clearFaults(index) ? 0 : failed(control, index);
+  }
+  if (what != "slow" && what != "fail" && what != "unplug-after" && what != "mute")
+    return cli::refuse("'" + what + "' is not a fault; the faults are slow, fail, unplug-after, mute and clear.");
+  if (args.positional.size() != 3) return cli::refuse("'" + what + "' needs a value after it.");
   const std::string& value = args.positional[2];
   if (what == "mute") {
-    if (value != "on" && value != "off") return cli::fail(kUsage, 2);
-    return control.mute(index, value == "on") ? 0 : failed(control);
+    if (value != "on" && value != "off") return cli::refuse("mute is 'on' or 'off', not '" + value + "'.");
+    return control.mute(index, value == "on") ? 0 : failed(control, index);
   }
   long long n = 0;
-  if (!cli::parseNumber(value, n) || n < 0) return cli::fail(kUsage, 2);
+  if (!cli::parseNumber(value, n) || n < 0 || n > 3600000)
+    return cli::refuse("'" + value + "' is not a number for " + what + "; give 0 to 3600000.");
   bool ok = false;
   if (what == "slow") ok = control.slow(index, static_cast<unsigned>(n));
   else if (what == "fail") ok = control.failNext(index, static_cast<unsigned>(n));
-  else if (what == "unplug-after") ok = control.unplugAfter(index, static_cast<unsigned>(n));
-  else return cli::fail(kUsage, 2);
-  return ok ? 0 : failed(control);
+  else ok = control.unplugAfter(index, static_cast<unsigned>(n));
+  return ok ? 0 : failed(control, index);
 }
 
 int runSet(const cli::Args& args) {
-  static const char* kUsage =
-      "usage: kavroctl sim set N version V | firmware V | product TEXT | password HEX12";
   int index = -1;
-  if (args.positional.size() != 3 || !keyboardArg(args, 0, index)) return cli::fail(kUsage, 2);
+  if (!keyboardArg(args, 0, index)) return 2;
   sim::Control control = controlFor(args);
   const std::string& what = args.positional[1];
   const std::string& value = args.positional[2];
@@ -104,24 +139,26 @@ int runSet(const cli::Args& args) {
     ok = control.setProduct(index, value);
   } else if (what == "password") {
     std::vector<std::uint8_t> bytes;
-    if (!platform::hexDecode(value, bytes) || bytes.size() != 6) return cli::fail("the password is 6 bytes in hex", 2);
+    if (!platform::hexDecode(value, bytes) || bytes.size() != 6)
+      return cli::refuse("'" + value + "' is not a password; a password is 6 bytes in hex, such as 0102030a0b0c.");
     ok = control.setPassword(index, bytes);
-  } else if ((what == "version" || what == "firmware") && cli::parseNumber(value, n) && n >= 0) {
+  } else if (what == "version" || what == "firmware") {
+    if (!cli::parseNumber(value, n) || n < 0 || n > 0xFFFF)
+      return cli::refuse("'" + value + "' is not a " + what + " number; give 0 to 0xFFFF, such as 0x201.");
     ok = what == "version" ? control.setVersion(index, static_cast<unsigned>(n))
                            : control.setFirmware(index, static_cast<unsigned>(n));
   } else {
-    return cli::fail(kUsage, 2);
+    return cli::refuse("'" + what + "' is not a setting; the settings are version, firmware, product and password.");
   }
-  return ok ? 0 : failed(control);
+  return ok ? 0 : failed(control, index);
 }
 
 int runDump(const cli::Args& args) {
   int index = -1;
-  if (args.positional.size() != 1 || !keyboardArg(args, 0, index))
-    return cli::fail("usage: kavroctl sim dump N [--out FILE]", 2);
+  if (!keyboardArg(args, 0, index)) return 2;
   sim::Control control = controlFor(args);
   std::vector<std::uint8_t> memory;
-  if (!control.dump(index, memory)) return failed(control);
+  if (!control.dump(index, memory)) return failed(control, index);
   if (args.has("out")) {
     const std::string& out = args.option("out");
     if (!platform::writeFileAtomic(out, std::string_view(reinterpret_cast<const char*>(memory.data()), memory.size())))
@@ -147,8 +184,8 @@ int runDump(const cli::Args& args) {
 
 int runTranscript(const cli::Args& args) {
   long long from = 0;
-  if (!args.positional.empty() || (args.has("from") && (!cli::parseNumber(args.option("from"), from) || from < 0)))
-    return cli::fail("usage: kavroctl sim transcript [--from LINE]", 2);
+  if (args.has("from") && (!cli::parseNumber(args.option("from"), from) || from < 0))
+    return cli::refuse("--from takes a line number (0 or more), not '" + args.option("from") + "'.");
   sim::Control control = controlFor(args);
   std::vector<std::string> lines;
   if (!control.transcript(lines, static_cast<std::size_t>(from))) return failed(control);
@@ -157,16 +194,16 @@ int runTranscript(const cli::Args& args) {
 }
 
 int runRender(const cli::Args& args) {
-  static const char* kUsage = "usage: kavroctl sim render N FILE.png [--program-dir DIR | --memory]";
   int index = -1;
-  if (args.positional.size() != 2 || !keyboardArg(args, 0, index) || (args.flag("memory") && args.has("program-dir")))
-    return cli::fail(kUsage, 2);
+  if (!keyboardArg(args, 0, index)) return 2;
+  if (args.flag("memory") && args.has("program-dir"))
+    return cli::refuse("--memory and --program-dir exclude each other; give one of them.");
   sim::Control control = controlFor(args);
   if (args.flag("memory")) {
     // The simulator draws its memory: give it a path that means the same there.
     std::error_code ec;
     const std::string path = std::filesystem::absolute(args.positional[1], ec).string();
-    return control.render(index, path) ? 0 : failed(control);
+    return control.render(index, path) ? 0 : failed(control, index);
   }
 
   // The keyboard as Lumera lays it out: the layout of the program folder,
@@ -174,8 +211,11 @@ int runRender(const cli::Args& args) {
   std::vector<sim::KeyboardStatus> list;
   if (!control.list(list)) return failed(control);
   const auto k = std::find_if(list.begin(), list.end(), [&](const sim::KeyboardStatus& s) { return s.index == index; });
-  if (k == list.end()) return cli::fail("no keyboard " + std::to_string(index), 1);
-  if (k->model != "q350rgb") return cli::fail("keyboard " + std::to_string(index) + " is not a Q350RGB (use --memory)", 2);
+  if (k == list.end())
+    return cli::fail("the simulator has no keyboard " + std::to_string(index) + "; 'kavroctl sim list' shows the ones it has.");
+  if (k->model != "q350rgb")
+    return cli::refuse("keyboard " + std::to_string(index) +
+                       " is a Q350, which Lumera does not lay out; --memory draws its zones.");
   const std::string folder = cli::lumera::programFolderOption(args.option("program-dir"));
   if (folder.empty()) return 1;
   const cli::lumera::StderrMessages messages;
@@ -183,7 +223,7 @@ int runRender(const cli::Args& args) {
   config.load(folder, false);
   config.initLedMatrix(k->version);
   std::vector<std::uint8_t> memory;
-  if (!control.dump(index, memory)) return failed(control);
+  if (!control.dump(index, memory)) return failed(control, index);
   const cli::lumera::ProgramTexts texts(folder);
   const cli::KeyboardPicture picture = cli::DrawKeyboardPicture(memory, config, texts);
   QByteArray png;
@@ -200,11 +240,11 @@ int runRender(const cli::Args& args) {
 int runInject(const cli::Args& args) {
   int index = -1, mi = -1;
   std::vector<std::uint8_t> report;
-  if (args.positional.size() != 3 || !keyboardArg(args, 0, index) || !keyboardArg(args, 1, mi) ||
-      !platform::hexDecode(args.positional[2], report))
-    return cli::fail("usage: kavroctl sim inject N INTERFACE HEX", 2);
+  if (!keyboardArg(args, 0, index) || !keyboardArg(args, 1, mi, true)) return 2;
+  if (!platform::hexDecode(args.positional[2], report) || report.empty())
+    return cli::refuse("'" + args.positional[2] + "' is not a report; a report is its bytes in hex, such as 0401ff.");
   sim::Control control = controlFor(args);
-  return control.inject(index, mi, report) ? 0 : failed(control);
+  return control.inject(index, mi, report) ? 0 : failed(control, index);
 }
 
 int runStop(const cli::Args& args) {
@@ -216,23 +256,23 @@ int runStop(const cli::Args& args) {
 
 KAVRO_COMMAND({"sim", "list"}, "[--socket PATH]", "list the simulator's keyboards", {"socket"}, {}, runList)
 KAVRO_COMMAND({"sim", "plug"}, "q350rgb|q350|N [--socket PATH]",
-              "plug a new keyboard in (or keyboard N back in); prints its number", {"socket"}, {}, runPlug)
-KAVRO_COMMAND({"sim", "unplug"}, "N [--socket PATH]", "pull keyboard N out", {"socket"}, {}, runUnplug)
+              "plug a new keyboard in (or keyboard N back in); prints its number", {"socket"}, {}, runPlug, 1, 1)
+KAVRO_COMMAND({"sim", "unplug"}, "N [--socket PATH]", "pull keyboard N out", {"socket"}, {}, runUnplug, 1, 1)
 KAVRO_COMMAND({"sim", "fault"}, "N slow MS|fail COUNT|unplug-after COUNT|mute on|off|clear [--socket PATH]",
               "slow keyboard N down, fail its next transfers, unplug it mid-write, silence its input reports",
-              {"socket"}, {}, runFault)
+              {"socket"}, {}, runFault, 2, 3)
 KAVRO_COMMAND({"sim", "set"}, "N version V|firmware V|product TEXT|password HEX12 [--socket PATH]",
               "change keyboard N's version number, firmware version (Q350), product string or password (Q350RGB)",
-              {"socket"}, {}, runSet)
+              {"socket"}, {}, runSet, 3, 3)
 KAVRO_COMMAND({"sim", "dump"}, "N [--out FILE] [--socket PATH]", "keyboard N's memory, as hex or raw into a file",
-              {"socket", "out"}, {}, runDump)
+              {"socket", "out"}, {}, runDump, 1, 1)
 KAVRO_COMMAND({"sim", "transcript"}, "[--from LINE] [--socket PATH]", "every report the simulator saw",
               {"socket", "from"}, {}, runTranscript)
 KAVRO_COMMAND({"sim", "render"}, "N FILE.png [--program-dir DIR | --memory] [--socket PATH]",
               "picture of what Q350RGB N shows, key by key as Lumera's layout in DIR (default: the installed "
               "Lumera) places them, under the effect's name; --memory: the simulator's grid of the stored colour "
               "groups and colour table (or the Q350's zones)",
-              {"socket", "program-dir"}, {"memory"}, runRender)
+              {"socket", "program-dir"}, {"memory"}, runRender, 2, 2)
 KAVRO_COMMAND({"sim", "inject"}, "N INTERFACE HEX [--socket PATH]",
-              "make keyboard N send an input report on an interface", {"socket"}, {}, runInject)
+              "make keyboard N send an input report on an interface", {"socket"}, {}, runInject, 3, 3)
 KAVRO_COMMAND({"sim", "stop"}, "[--socket PATH]", "end the simulator", {"socket"}, {}, runStop)

@@ -33,10 +33,9 @@ std::string escaped(const std::string& text) {
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 int runTexts(const cli::Args& args) {
-  if (args.positional.size() != 1) return cli::fail("usage: kavroctl texts FILE [--keys lumera|q350] [--json]", 2);
   const std::string keySet = args.option("keys", "lumera");
   if (keySet != "lumera" && keySet != "q350")
-    return cli::fail("unknown key set '" + keySet + "' (use --keys lumera or --keys q350)", 2);
+    return cli::refuse("'" + keySet + "' is not a key set; --keys takes lumera or q350.");
   const bool lumera = keySet == "lumera";
   const std::string& path = args.positional[0];
 
@@ -87,4 +86,4 @@ int runTexts(const cli::Args& args) {
 
 KAVRO_COMMAND({"texts"}, "FILE [--keys lumera|q350] [--json]",
               "show how a text or language file is read and the text of every key, in load order", {"keys"},
-              {"json"}, &runTexts)
+              {"json"}, &runTexts, 1, 1)

@@ -2,6 +2,7 @@
 // itself with one KAVRO_COMMAND line, so adding a command touches nothing else.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +33,11 @@ struct Command {
   std::vector<std::string> valueOptions;   // options that take a value
   std::vector<std::string> flagOptions;    // options that take none
   int (*run)(const Args&) = nullptr;
+  // How many plain (non-option) arguments the command takes. Anything
+  // outside the range is refused before `run`, with exit status 2, so a
+  // mistyped or stray word is never silently ignored.
+  std::size_t minArgs = 0;
+  std::size_t maxArgs = 0;
 };
 
 void registerCommand(Command command);
@@ -39,6 +45,9 @@ const std::vector<Command>& commands();
 
 // Prints "kavroctl: <message>" on standard error and returns `status`.
 int fail(const std::string& message, int status = 1);
+// A command line the running command cannot take: prints "kavroctl:
+// <problem>" and that command's usage line on standard error, returns 2.
+int refuse(const std::string& problem);
 // Parses "0x201", "513" and the like; false on anything else.
 bool parseNumber(const std::string& text, long long& value);
 // Writes a JSON document (indented) to standard output.

@@ -52,7 +52,88 @@ void printUsage(std::FILE* out, const Command& c) {
 }
 
 bool isHelpWord(const std::string& w) { return w == "--help" || w == "-h"; }
+
+// The command being run, for refuse().
+const Command* gRunning = nullptr;
+
+std::string quotedList(const std::vector<std::string>& words) {
+  std::string r;
+  for (const auto& w : words) r += (r.empty() ? "'" : " '") + w + "'";
+  return r;
+}
+
+// "--count, --timeout" or "none".
+std::string optionList(const Command& c) {
+  std::string r;
+  for (const auto* list : {&c.valueOptions, &c.flagOptions})
+    for (const std::string& o : *list) r += (r.empty() ? "--" : ", --") + o;
+  return r.empty() ? std::string("none") : r;
+}
+
+std::string argumentCount(std::size_t n) {
+  return n == 0 ? std::string("no arguments") : n == 1 ? std::string("1 argument") : std::to_string(n) + " arguments";
+}
+
+// Splits the words after the command's own into options, flags and plain
+// arguments; anything the command does not take is refused (status 2, 0 when
+// all is well).
+int parseArguments(const Command& command, const std::vector<std::string>& words, Args& args) {
+  gRunning = &command;
+  const auto& vo = command.valueOptions;
+  const auto& fo = command.flagOptions;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.size() <= 2 || w.compare(0, 2, "--") != 0) {
+      args.positional.push_back(w);
+      continue;
+    }
+    std::string name = w.substr(2);
+    const std::size_t eq = name.find('=');
+    const bool hasInline = eq != std::string::npos;
+    const std::string inlineValue = hasInline ? name.substr(eq + 1) : std::string();
+    if (hasInline) name.resize(eq);
+    if (std::find(vo.begin(), vo.end(), name) != vo.end()) {
+      if (args.options.count(name)) return refuse("--" + name + " is given twice; give it once.");
+      if (hasInline) {
+        args.options[name] = inlineValue;
+      } else if (i + 1 < words.size()) {
+        args.options[name] = words[++i];
+      } else {
+        return refuse("--" + name + " needs a value after it.");
+      }
+    } else if (std::find(fo.begin(), fo.end(), name) != fo.end()) {
+      if (hasInline) return refuse("--" + name + " takes no value, but was given '" + inlineValue + "'.");
+      args.flags.insert(name);
+    } else {
+      return refuse("'" + joinWords(command.words) + "' has no option --" + name +
+                    "; the options it accepts are: " + optionList(command) + ".");
+    }
+  }
+  const std::size_t n = args.positional.size();
+  if (n > command.maxArgs) {
+    const std::vector<std::string> extra(args.positional.begin() + static_cast<std::ptrdiff_t>(command.maxArgs),
+                                         args.positional.end());
+    const std::string takes = command.maxArgs == 0                  ? std::string("no arguments")
+                              : command.minArgs == command.maxArgs ? argumentCount(command.maxArgs)
+                                                                   : "at most " + argumentCount(command.maxArgs);
+    return refuse("'" + joinWords(command.words) + "' takes " + takes + ", but was also given " + quotedList(extra) +
+                  ".");
+  }
+  if (n < command.minArgs)
+    return refuse("'" + joinWords(command.words) + "' needs " +
+                  (command.minArgs == command.maxArgs ? argumentCount(command.minArgs)
+                                                      : "at least " + argumentCount(command.minArgs)) +
+                  ", but was given " + (n == 0 ? std::string("none") : std::to_string(n)) + ".");
+  return 0;
+}
 }  // namespace
+
+int refuse(const std::string& problem) {
+  std::fprintf(stderr, "kavroctl: %s\n", problem.c_str());
+  if (gRunning)
+    std::fprintf(stderr, "usage: kavroctl %s %s\n", joinWords(gRunning->words).c_str(), gRunning->usage.c_str());
+  return 2;
+}
 
 void registerCommand(Command command) { table().push_back(std::move(command)); }
 const std::vector<Command>& commands() { return table(); }
@@ -123,42 +204,12 @@ int main(int argc, char** argv) {
   if (!best) {
     // A command group named without its command ("kavroctl sim"): show what it has.
     if (cli::printCommands(stderr, words)) return 2;
-    cli::fail("unknown command '" + cli::joinWords(words) + "' (try 'kavroctl help')");
+    cli::fail("unknown command '" + cli::joinWords(words) + "': 'kavroctl help' lists the commands there are.");
     return 2;
   }
 
   cli::Args args;
-  for (std::size_t i = best->words.size(); i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
-      std::string name = w.substr(2);
-      std::string inlineValue;
-      const std::size_t eq = name.find('=');
-      const bool hasInline = eq != std::string::npos;
-      if (hasInline) {
-        inlineValue = name.substr(eq + 1);
-        name.resize(eq);
-      }
-      const auto& vo = best->valueOptions;
-      const auto& fo = best->flagOptions;
-      if (std::find(vo.begin(), vo.end(), name) != vo.end()) {
-        if (hasInline) {
-          args.options[name] = inlineValue;
-        } else if (i + 1 < words.size()) {
-          args.options[name] = words[++i];
-        } else {
-          return cli::fail("option --" + name + " needs a value", 2);
-        }
-      } else if (std::find(fo.begin(), fo.end(), name) != fo.end() && !hasInline) {
-        args.flags.insert(name);
-      } else {
-        std::string cmd;
-        for (const auto& part : best->words) cmd += (cmd.empty() ? "" : " ") + part;
-        return cli::fail("unknown option --" + name + "\nusage: kavroctl " + cmd + " " + best->usage, 2);
-      }
-    } else {
-      args.positional.push_back(w);
-    }
-  }
+  const int refused = cli::parseArguments(*best, {words.begin() + static_cast<std::ptrdiff_t>(best->words.size()), words.end()}, args);
+  if (refused != 0) return refused;
   return best->run(args);
 }

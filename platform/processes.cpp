@@ -71,4 +71,19 @@ std::unique_ptr<ProcessSource> makeProcSource(const std::string& procRoot) {
   return std::make_unique<ProcSource>(procRoot);
 }
 
+std::vector<OpenFile> openFilesOf(int pid, const std::string& procRoot) {
+  std::vector<OpenFile> out;
+  const std::string folder = joinPath(joinPath(procRoot, std::to_string(pid)), "fd");
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (dirent* e = ::readdir(dir)) {
+    if (!allDigits(e->d_name)) continue;
+    char target[4096];
+    const ssize_t n = ::readlink(joinPath(folder, e->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0) out.push_back({pid, std::string(target, static_cast<std::size_t>(n))});
+  }
+  ::closedir(dir);
+  return out;
+}
+
 }  // namespace platform

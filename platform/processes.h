@@ -32,4 +32,12 @@ std::string baseNameAnySeparator(const std::string& path);
 // Reads /proc, or `procRoot` (for tests: a folder laid out like /proc).
 std::unique_ptr<ProcessSource> makeProcSource(const std::string& procRoot = "/proc");
 
+// One open file of a process: the target of a /proc/PID/fd entry.
+struct OpenFile {
+  int pid = 0;
+  std::string target;
+};
+// The open files of `pid`, as far as this user may read them.
+std::vector<OpenFile> openFilesOf(int pid, const std::string& procRoot = "/proc");
+
 }  // namespace platform

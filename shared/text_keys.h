@@ -62,7 +62,7 @@ inline constexpr std::array<OwnTextKey, 3> kLumeraOwnTextKeys = {{
 
 // Q350Config's keys, each once: the status-line hint keys in hint order, then
 // the keys the dialogs and key tables use, then the rest the loader reads.
-inline constexpr std::array<std::string_view, 176> kQ350TextKeys = {
+inline constexpr std::array<std::string_view, 177> kQ350TextKeys = {
     "str_profile1", "str_profile2", "str_profile3", "str_profile4", "str_profile5", "str_ok",
     "str_main", "str_led_title", "str_macro_manager", "str_sts", "str_help", "str_rollingrate",
     "str_dpiwant", "str_sheight", "str_30sheight", "str_xyindependent", "str_mode1",
@@ -95,7 +95,9 @@ inline constexpr std::array<std::string_view, 176> kQ350TextKeys = {
     "str_screenshot_screen", "str_screenshot_win", "str_screenshot_area", "str_mousefun",
     "str_win8", "str_win8_start", "str_win8_switch", "str_update_success", "str_update_fail",
     "str_update_msg1", "str_update_msg2", "str_update_msg3", "str_update_msg4",
-    "str_updateerror", "str_updateerror1", "str_updateerror2", "str_updating", "str_fwrecoverS",
+    "str_updateerror", "str_updateerror1", "str_updateerror2",
+    // Our own: the firmware check could not reach the update server.
+    "str_update_checkfail", "str_updating", "str_fwrecoverS",
     "str_fwrecoverF", "str_level1", "str_level2", "str_level3", "str_level4",
     "str_fwcurrent_version", "str_tips", "str_soft_version", "str_more"};
 

@@ -45,7 +45,7 @@ int Bus::plug(std::unique_ptr<Keyboard> keyboard) {
   slot->plugged = true;
   slot->generation = 1;
   slots_.push_back(std::move(slot));
-  if (listener_) listener_(true, *slots_.back());
+  notify(true, *slots_.back());
   return slots_.back()->index;
 }
 
@@ -55,7 +55,7 @@ bool Bus::replug(int index) {
   slot->plugged = true;
   ++slot->generation;
   slot->faults = Faults{};
-  if (listener_) listener_(true, *slot);
+  notify(true, *slot);
   return true;
 }
 
@@ -63,8 +63,12 @@ bool Bus::unplug(int index) {
   Slot* slot = find(index);
   if (!slot || !slot->plugged) return false;
   slot->plugged = false;
-  if (listener_) listener_(false, *slot);
+  notify(false, *slot);
   return true;
+}
+
+void Bus::notify(bool arrival, const Slot& slot) {
+  for (const Listener& listener : listeners_) listener(arrival, slot);
 }
 
 Slot* Bus::find(int index) {
@@ -103,7 +107,7 @@ Status Bus::begin(int index, unsigned generation, int interfaceNumber, Slot*& sl
 void Bus::send(Slot& slot, int interfaceNumber, const Bytes& report) {
   if (slot.faults.mute) return;
   transcript_.record(slot.index, interfaceNumber, false, report);
-  if (sink_) sink_(slot, interfaceNumber, report);
+  for (const InputSink& sink : sinks_) sink(slot, interfaceNumber, report);
 }
 
 Status Bus::output(int index, unsigned generation, int interfaceNumber, const Bytes& report) {

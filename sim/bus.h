@@ -62,12 +62,13 @@ class Bus {
  public:
   explicit Bus(Transcript& transcript) : transcript_(transcript) {}
 
-  // Plug and unplug events, after the change.
+  // Plug and unplug events, after the change, to every listener (the socket
+  // server and the kernel face) in the order they were added.
   using Listener = std::function<void(bool arrival, const Slot& slot)>;
-  void setListener(Listener listener) { listener_ = std::move(listener); }
-  // Input reports the keyboards send, for the open sessions.
+  void addListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+  // Input reports the keyboards send, for the open sessions of every face.
   using InputSink = std::function<void(const Slot& slot, int interfaceNumber, const Bytes& report)>;
-  void setInputSink(InputSink sink) { sink_ = std::move(sink); }
+  void addInputSink(InputSink sink) { sinks_.push_back(std::move(sink)); }
 
   // A new keyboard; returns its index (indices are never reused).
   int plug(std::unique_ptr<Keyboard> keyboard);
@@ -96,8 +97,10 @@ class Bus {
 
   Transcript& transcript_;
   std::vector<std::unique_ptr<Slot>> slots_;
-  Listener listener_;
-  InputSink sink_;
+  void notify(bool arrival, const Slot& slot);
+
+  std::vector<Listener> listeners_;
+  std::vector<InputSink> sinks_;
 };
 
 bool hasInterface(const Keyboard& keyboard, int interfaceNumber);

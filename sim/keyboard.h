@@ -19,6 +19,9 @@ struct InterfaceDesc {
   std::uint16_t inputLength = 0;
   std::uint16_t outputLength = 0;
   std::uint16_t featureLength = 0;
+  bool usesReportIds = false;
+  // The interface's HID report descriptor (report_descriptors.h).
+  Bytes descriptor;
 };
 
 // An input report the keyboard sends on one of its interfaces.

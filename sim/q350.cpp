@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "sim/models.h"
+#include "sim/report_descriptors.h"
 #include "sim/render_layout.h"
 
 namespace sim {
@@ -46,8 +47,8 @@ class Q350 final : public Keyboard {
 
   const std::vector<InterfaceDesc>& interfaces() const override {
     static const std::vector<InterfaceDesc> list = {
-        {0, 0x0001, 0x0006, 9, 2, 0},                      // the typing interface
-        {kVendorInterface, 0xFF1C, 0x0092, 64, 64, 0},     // configuration
+        describeInterface(0, typingKeyboardDescriptor()),
+        describeInterface(kVendorInterface, q350VendorDescriptor()),  // configuration
     };
     return list;
   }

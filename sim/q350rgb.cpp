@@ -17,6 +17,7 @@
 
 #include "platform/hid/sim_link.h"
 #include "sim/models.h"
+#include "sim/report_descriptors.h"
 #include "sim/render_layout.h"
 
 namespace sim {
@@ -62,9 +63,9 @@ class Q350Rgb final : public Keyboard {
 
   const std::vector<InterfaceDesc>& interfaces() const override {
     static const std::vector<InterfaceDesc> list = {
-        {0, 0x0001, 0x0006, 9, 2, 0},              // the typing interface
-        {kDataInterface, 0xFF00, 0x0001, 0, 0, 1032},
-        {kCommandInterface, 0xFF00, 0x0001, 5, 0, 6},
+        describeInterface(0, typingKeyboardDescriptor()),
+        describeInterface(kDataInterface, q350RgbDataDescriptor()),
+        describeInterface(kCommandInterface, q350RgbCommandDescriptor()),
     };
     return list;
   }

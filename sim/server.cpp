@@ -87,13 +87,11 @@ struct Server::Connection {
 
 Server::Server(Bus& bus, Transcript& transcript) : bus_(bus), transcript_(transcript) {
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  bus_.setListener([this](bool arrival, const Slot& slot) { onPlug(arrival, slot); });
-  bus_.setInputSink([this](const Slot& slot, int mi, const Bytes& report) { onInput(slot, mi, report); });
+  bus_.addListener([this](bool arrival, const Slot& slot) { onPlug(arrival, slot); });
+  bus_.addInputSink([this](const Slot& slot, int mi, const Bytes& report) { onInput(slot, mi, report); });
 }
 
 Server::~Server() {
-  bus_.setListener(nullptr);
-  bus_.setInputSink(nullptr);
   for (auto& c : connections_) ::close(c->fd);
   if (listen_ >= 0) {
     ::close(listen_);
@@ -152,6 +150,7 @@ void Server::run() {
       if (!c->out.empty()) events |= POLLOUT;
       fds.push_back({c->fd, events, 0});
     }
+    for (ServerSource* source : sources_) fds.push_back({source->fd(), POLLIN, 0});
     const int r = ::poll(fds.data(), fds.size(), nextTimeout());
     if (r < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) {
@@ -170,6 +169,7 @@ void Server::run() {
       if (rev & POLLOUT) flush(c);
     }
     if (fds[0].revents & POLLIN) accept();
+    for (ServerSource* source : sources_) source->service();
     serviceTimers();
     for (std::size_t i = 0; i < connections_.size(); ++i) processLines(*connections_[i]);
     for (auto& c : connections_) flush(*c);
@@ -246,6 +246,7 @@ void Server::processLines(Connection& c) {
 
 int Server::nextTimeout() const {
   std::uint64_t next = UINT64_MAX;
+  for (const ServerSource* source : sources_) next = std::min(next, source->nextDeadline());
   for (const auto& c : connections_) {
     if (c->parked && !c->reading) next = std::min(next, c->readyAt);
     if (c->parked && c->reading) next = std::min(next, c->readDeadline);

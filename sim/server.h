@@ -4,6 +4,7 @@
 // never holds up another client.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -13,6 +14,22 @@
 
 namespace sim {
 
+// Something else the server's loop serves beside its socket (the kernel
+// face): a descriptor that becomes readable when it has work, and a time by
+// which it wants to be called in any case.
+class ServerSource {
+ public:
+  virtual ~ServerSource() = default;
+  virtual int fd() const = 0;
+  // Called after every round of the loop, on the loop's thread.
+  virtual void service() = 0;
+  // Tick count (platform::tickCount) of the next timed piece of work,
+  // UINT64_MAX for none.
+  virtual std::uint64_t nextDeadline() const = 0;
+};
+
+// The bus must outlive the server; it plugs and unplugs nothing after the
+// server is gone.
 class Server {
  public:
   explicit Server(Bus& bus, Transcript& transcript);
@@ -23,6 +40,8 @@ class Server {
   // Binds and listens. A socket file nobody listens on is replaced; one
   // that answers belongs to another simulator and makes this fail.
   bool listen(const std::string& path, std::string& error);
+  // Served by run() beside the socket; not owned.
+  void addSource(ServerSource* source) { sources_.push_back(source); }
   // Serves until stop() or a "stop" request.
   void run();
   // From any thread or a signal handler.
@@ -51,6 +70,7 @@ class Server {
   std::string path_;
   bool stopping_ = false;
   std::vector<std::unique_ptr<Connection>> connections_;
+  std::vector<ServerSource*> sources_;
 };
 
 }  // namespace sim

@@ -71,6 +71,11 @@ bool SimProcess::start(const std::vector<std::string>& keyboards, const std::str
     args.push_back("--keyboard");
     args.push_back(k);
   }
+  if (!umockdevMode_.empty()) {
+    args.push_back("--umockdev");
+    args.push_back("--node-mode");
+    args.push_back(umockdevMode_);
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -111,6 +116,13 @@ bool SimProcess::start(const std::vector<std::string>& keyboards, const std::str
     ready = text.find("ready\n") != std::string::npos;
   }
   ::close(out[0]);
+  const std::string key = "UMOCKDEV_DIR=";
+  if (const std::size_t at = text.find(key); at != std::string::npos)
+    umockdevDir_ = text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+  if (ready && !umockdevMode_.empty() && umockdevDir_.empty()) {
+    error_ = "kbsim (" + program + ") gave no UMOCKDEV_DIR";
+    ready = false;
+  }
   if (!ready) {
     error_ = "kbsim (" + program + ") did not get ready";
     stop();

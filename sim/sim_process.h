@@ -31,6 +31,11 @@ class SimProcess {
   // the temporary folder.
   bool start(const std::vector<std::string>& keyboards = {}, const std::string& kbsimPath = {},
              const std::string& socketPath = {});
+  // Before start: also present the keyboards through a umockdev testbed
+  // (kbsim --umockdev), with hidraw nodes of the given octal permissions.
+  void useUmockdev(const std::string& nodeMode = "0666") { umockdevMode_ = nodeMode; }
+  // The testbed's folder once started with useUmockdev, for UMOCKDEV_DIR.
+  const std::string& umockdevDir() const { return umockdevDir_; }
   // Asks kbsim to stop and waits for it (killing it when it will not).
   // False when it had to be killed or ended with a non-zero status.
   bool stop();
@@ -51,6 +56,8 @@ class SimProcess {
   std::string socket_;
   std::string transcriptFile_;
   std::string error_;
+  std::string umockdevMode_;
+  std::string umockdevDir_;
   pid_t pid_ = -1;
   Control control_;
 };

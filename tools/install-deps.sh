@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config qtbase5-dev libhidapi-dev libudev-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth ccache
-          fonts-dejavu-core fonts-noto-cjk "$@")
+          fonts-dejavu-core fonts-noto-cjk umockdev libumockdev-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

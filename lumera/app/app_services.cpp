@@ -1,8 +1,11 @@
 #include "lumera/app/app_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <algorithm>
 
 #include "lumera/app/msg_dlg.h"
 #include "platform/ui/message_window.h"
@@ -25,17 +28,65 @@ platform::MessageBoxIcon platformIcon(MessageIcon icon) {
 
 UiMessageBoxes::UiMessageBoxes() { setMessageBoxes(this); }
 
-UiMessageBoxes::~UiMessageBoxes() { setMessageBoxes(nullptr); }
+UiMessageBoxes::~UiMessageBoxes() {
+  setMessageBoxes(nullptr);
+  // Nobody will show what is still queued: its callers stop waiting.
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.clear();
+  done_ = issued_;
+  closed_.notify_all();
+}
 
 void UiMessageBoxes::show(std::u16string_view caption, std::u16string_view text, MessageIcon icon) {
-  std::u16string c(caption), t(text);
-  const auto box = [c, t, icon] { platform::messageBox(nullptr, t, c, platformIcon(icon)); };
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) {
-    box();
+    platform::messageBox(nullptr, std::u16string(text), std::u16string(caption), platformIcon(icon));
     return;
   }
-  QMetaObject::invokeMethod(this, box, Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::uint64_t ticket = ++issued_;
+  pending_.push_back({QString::fromStdU16String(std::u16string(text)), ticket});
+  QMetaObject::invokeMethod(this, [this] { scheduleNext(); }, Qt::QueuedConnection);
+  closed_.wait(lock, [this, ticket] { return done_ >= ticket || messageWaitsReleased(); });
+}
+
+std::size_t UiMessageBoxes::waitingMessages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_.size();
+}
+
+void UiMessageBoxes::wakeWaiters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_.notify_all();
+}
+
+void UiMessageBoxes::scheduleNext() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  const QPointer<UiMessageBoxes> self(this);
+  WhenNoMessageOpen([self] {
+    if (self) self->showNext();
+  });
+}
+
+void UiMessageBoxes::showNext() {
+  scheduled_ = false;
+  Pending next;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pending_.empty()) return;
+    next = pending_.front();
+    pending_.pop_front();
+  }
+  // Over the program's main window when it has one.
+  InfoBox(QApplication::activeWindow(), next.text);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = std::max(done_, next.ticket);
+    closed_.notify_all();
+    if (pending_.empty()) return;
+  }
+  scheduleNext();
 }
 
 // ---- Tray ------------------------------------------------------------------

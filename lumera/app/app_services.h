@@ -8,7 +8,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "lumera/model/services.h"
 
@@ -21,16 +25,37 @@ class MessageWindow;
 
 namespace lumera {
 
-// The model's message boxes as platform message boxes. On the
-// user-interface thread a box is shown at once (and returns when closed);
-// from any other thread it is handed to the user-interface thread and the
-// caller goes on at once, so a worker never waits on a box while the
-// window waits on the worker. Installs itself for its lifetime.
+// The model's message boxes. On the user-interface thread a platform
+// message box is shown at once (and returns when closed). A message from
+// any other thread (the apply worker's failures and bad keys) is shown in
+// Lumera's own message window (CMsgDlg), one at a time and never over
+// another CMsgDlg (such as the removal message), and the caller waits until
+// the user has closed it, so a damaged profile brings its messages one
+// after another. A window stopping the worker releases that wait
+// (MessageWaitRelease). Installs itself for its lifetime.
 class UiMessageBoxes final : public QObject, public MessageBoxes {
  public:
   UiMessageBoxes();
   ~UiMessageBoxes() override;
   void show(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
+  void wakeWaiters() override;
+  // Messages handed over and not shown yet.
+  std::size_t waitingMessages() const;
+
+ private:
+  struct Pending {
+    QString text;
+    std::uint64_t ticket;
+  };
+  void scheduleNext();  // user-interface thread
+  void showNext();      // user-interface thread
+
+  mutable std::mutex mutex_;
+  std::condition_variable closed_;
+  std::deque<Pending> pending_;
+  std::uint64_t issued_ = 0;
+  std::uint64_t done_ = 0;  // every ticket up to this one was closed
+  bool scheduled_ = false;
 };
 
 // The notification-area icon. A left click arrives at the window as

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "lumera/app/png_btn.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 
 namespace lumera {
@@ -233,8 +234,7 @@ void CColorPanelDlg::paintEvent(QPaintEvent*) {
   p.setFont(font());
   p.setPen(kPanelText);
   const QRect title(QPoint(0, 2), QPoint(width() - 1, 21));
-  p.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
-             p.fontMetrics().elidedText(uiText("tc_adv_str15"), Qt::ElideRight, title.width()));
+  platform::drawFittedText(p, title, Qt::AlignCenter, uiText("tc_adv_str15"), this, platform::CutTextTip::InBox);
   const char* labels[3] = {"R", "G", "B"};
   for (int i = 0; i < 3; ++i) {
     const QRect b = boxRect(i);

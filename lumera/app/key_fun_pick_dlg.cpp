@@ -11,6 +11,7 @@
 #include "lumera/model/macro_library.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 
 namespace lumera {
@@ -376,10 +377,10 @@ void CKeyFunPickDlg::paintEvent(QPaintEvent* e) {
   p.setFont(font());
   p.setPen(kTextColour);
   const int single = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-  p.drawText(kTitleRect, single, p.fontMetrics().elidedText(title_, Qt::ElideRight, kTitleRect.width()));
+  platform::drawFittedText(p, kTitleRect, single, title_, this, platform::CutTextTip::InBox);
   auto caption = [&](const QWidget* control, const QString& text, int above, int below) {
     const QRect r(QPoint(control->x(), control->y() - above), QPoint(control->x() + 260, control->y() - below - 1));
-    p.drawText(r, single, text);
+    platform::drawFittedText(p, r, single, text, this, platform::CutTextTip::InBox);
   };
   if (category_ == kComboCategory && comboBox_) {
     caption(comboBox_, uiText("tc_combo_tips"), 25, 5);
@@ -394,7 +395,8 @@ void CKeyFunPickDlg::paintEvent(QPaintEvent* e) {
   } else if (category_ == kMacroCategory && tree_) {
     caption(tree_, uiText("tc_macro_list"), 20, 2);
     if (tree_->GetCount() == 0)
-      p.drawText(QRect(tree_->x(), tree_->geometry().bottom() + 4, 300, 20), single, uiText("tc_msg9"));
+      platform::drawFittedText(p, QRect(tree_->x(), tree_->geometry().bottom() + 4, 300, 20), single, uiText("tc_msg9"),
+                               this, platform::CutTextTip::InBox);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "lumera/device/apply.h"
 #include "lumera/model/lighting.h"
 #include "lumera/model/log.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 
 namespace lumera {
@@ -453,12 +454,16 @@ void CLedDlg::paintEvent(QPaintEvent* e) {
   p.setPen(platform::colourFromRef(config_.options().Txt_clr));
   const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
   auto draw = [&](const QRect& r, const QString& text) {
-    p.drawText(r, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+    platform::drawFittedText(p, r, flags, text, this, platform::CutTextTip::InBox);
   };
   for (const Caption& c : captions())
     if (c.control && c.control->isVisible()) draw(c.rect, uiText(c.key));
   // The check boxes' labels, right of their boxes.
-  draw(QRect(onOff_->geometry().right() + 6, onOff_->y() - 3, kEffectListAt.x() - onOff_->geometry().right() - 8, 20),
+  // Up to the effect list (the page's edge while the list is hidden), and two
+  // lines high around the check box, above the first caption below.
+  const int labelRight = effects_->isVisible() ? kEffectListAt.x() - 2 : width() - 10;
+  const int labelMiddle = onOff_->geometry().center().y();
+  draw(QRect(onOff_->geometry().right() + 6, labelMiddle - 18, labelRight - onOff_->geometry().right() - 6, 36),
        uiText("tc_msg1"));
   if (colourful_->isVisible())
     draw(QRect(colourful_->geometry().right() + 6, colourful_->y() - 3, width() - colourful_->geometry().right() - 6, 20),

@@ -17,9 +17,11 @@
 #include "lumera/device/listener.h"
 #include "lumera/model/log.h"
 #include "lumera/model/macro.h"
+#include "shared/device_access.h"
 #include "lumera/model/profile_rules.h"
 #include "platform/hid/qt_device_watcher.h"
 #include "platform/paths.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 #include "shared/text_table.h"
@@ -119,6 +121,15 @@ CLumeraDlg::~CLumeraDlg() {
 
 QString CLumeraDlg::text(const char* key) const { return uiText(key); }
 
+QString CLumeraDlg::noKeyboardText() const {
+  // A keyboard that is there but may not be opened (no udev rule applied)
+  // is no missing keyboard: say what keeps it from this user.
+  const auto denied = services_.keyboardAccessDenied ? services_.keyboardAccessDenied : shared::keyboardAccessDenied;
+  if (denied(static_cast<std::uint16_t>(opt().VID), static_cast<std::uint16_t>(opt().PID)))
+    return QString::fromStdU16String(shared::accessDeniedMessage("Q350RGB"));
+  return text("tc_msg15");
+}
+
 ProfileRecord* CLumeraDlg::currentProfile() {
   return current_ >= 0 && current_ < static_cast<int>(profiles_.size()) ? &profiles_[static_cast<std::size_t>(current_)]
                                                                         : nullptr;
@@ -180,7 +191,7 @@ void CLumeraDlg::onInitDialog() {
   driver_.LoadDriver(handle(), messenger_, services_.hidLibrary);
   const bool found = driver_.FindDev();
   if (!found && opt().Suwnd == 0) {
-    prompts_.info(this, text("tc_msg15"));
+    prompts_.info(this, noKeyboardText());
     // Ended here, the window is never shown.
     endDialog(platform::IDCANCEL);
     return;
@@ -422,16 +433,9 @@ void CLumeraDlg::paintEvent(QPaintEvent*) {
     p.setPen(colour);
     p.setFont(font());
     const QRect version(QPoint(31, 606), QPoint(230, 625));
-    p.drawText(version, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(text("tc_version"), Qt::ElideRight, version.width()));
-    if (view_ && view_->mode() == CKBColorDlg::kKeyAssignMode) {
-      const QRect line = textLineRect();
-      QString t = text("tc_msg23");
-      // Word-wrapped; what does not fit ends with an ellipsis.
-      const QRect needed = p.fontMetrics().boundingRect(line, Qt::TextWordWrap, t);
-      if (needed.height() > line.height()) t = p.fontMetrics().elidedText(t, Qt::ElideRight, line.width() * 2);
-      p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t);
-    }
+    platform::drawFittedText(p, version, Qt::AlignLeft | Qt::AlignVCenter, text("tc_version"), this, platform::CutTextTip::InBox);
+    if (view_ && view_->mode() == CKBColorDlg::kKeyAssignMode)
+      platform::drawFittedText(p, textLineRect(), Qt::AlignLeft | Qt::AlignVCenter, text("tc_msg23"), this, platform::CutTextTip::InBox);
   }
   QPainter screen(this);
   if (!region_.isEmpty()) screen.setClipRegion(region_);
@@ -612,7 +616,7 @@ void CLumeraDlg::saveAll() {
 bool CLumeraDlg::RunApply() {
   PreviewPause pause([this](bool on) { pausePreview(on); });
   if (!driver_.IsOpen() && opt().GoWithNoDev == 0) {
-    prompts_.info(this, text("tc_msg15"));
+    prompts_.info(this, noKeyboardText());
     return false;
   }
   if (driver_.DeviceCount() > 1) {

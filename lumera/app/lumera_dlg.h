@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ class CLumeraDlg : public CSkinWnd {
     Prompts* prompts = nullptr;                      // the skinned message dialogs when null
     std::unique_ptr<TrayIcon> tray;                  // the desktop's tray when null
     bool watchDevices = true;                        // device notifications through QtDeviceWatcher
+    // Whether a keyboard with these ids is plugged in but this user may not
+    // open it; shared::keyboardAccessDenied when null.
+    std::function<bool(std::uint16_t vendorId, std::uint16_t productId)> keyboardAccessDenied;
   };
 
   CLumeraDlg();
@@ -169,6 +173,8 @@ class CLumeraDlg : public CSkinWnd {
   bool requestApply(unsigned flags);
   void linkProgram(int button, bool link);
   QString text(const char* key) const;
+  // "tc_msg15", or what keeps this user from a keyboard that is there.
+  QString noKeyboardText() const;
 
   Services services_;
   platform::WindowMessenger& messenger_;

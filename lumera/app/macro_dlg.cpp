@@ -25,6 +25,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 
@@ -131,6 +132,7 @@ void CMacroDlg::onInitDialog() {
   exit_ = button("exit_nr.png", "exit_ov.png", "exit_ov.png", false, QString(), QPoint(w - 36, 10), kExitId);
   record_ = button("recbtn_nr.png", "recbtn_nr.png", "recbtn_dn.png", true, uiText("tc_macro_start"), QPoint(x_, 74),
                    kRecordId);
+  record_->SetTextRoom(QRect(24, 0, record_->width() - 26, record_->height()));  // right of the red dot
   autoDelay_ = button("check_nr.png", "check_ov.png", "check_dn.png", true, QString(), QPoint(x_, 129), kAutoDelayId);
   autoDelay_->SetAutoCheck(true);
   modeTwo_ = button("radio_nr.png", "radio_ov.png", "radio_dn.png", true, QString(), QPoint(x_, 156), kLoopModeTwoId);
@@ -1026,22 +1028,29 @@ void CMacroDlg::paintEvent(QPaintEvent* e) {
   p.setPen(kTextColour);
   const int single = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
   auto above = [&](const QWidget* w, const QString& text) {
-    p.drawText(QRect(w->x(), w->y() - 20, 200, 18), single, text);
+    platform::drawFittedText(p, QRect(w->x(), w->y() - 20, std::max(200, w->width()), 18), single, text, this, platform::CutTextTip::InBox);
   };
   above(library_, uiText("tc_macro_list"));
   above(events_, uiText("tc_macro_key_list"));
-  p.drawText(QRect(QPoint(library_->x(), library_->geometry().bottom() + 11),
-                   QPoint(library_->x() + 300, library_->geometry().bottom() + 30)),
-             single, uiText("tc_macro_msg9"));
+  platform::drawFittedText(p,
+                           QRect(QPoint(library_->x(), library_->geometry().bottom() + 11),
+                                 QPoint(library_->x() + 300, library_->geometry().bottom() + 30)),
+                           single, uiText("tc_macro_msg9"), this, platform::CutTextTip::InBox);
   // A label beside a control may use the room up to the window's edge; a
   // text longer than that (a translation) ends in "…" rather than cut off.
   auto beside = [&](const QWidget* w, const QString& text) {
     const int left = w->geometry().right() + 8, room = std::max(0, width() - left - 10);
-    p.drawText(QRect(left, w->y() - 2, room, w->height() + 4), single,
-               p.fontMetrics().elidedText(text, Qt::ElideRight, room));
+    platform::drawFittedText(p, QRect(left, w->y() - 2, room, w->height() + 4), single, text, this, platform::CutTextTip::InBox);
   };
   beside(autoDelay_, uiText("tc_macro_auto"));
-  beside(modeTwo_, uiText("tc_macro_loop2"));
+  // The long one may take two lines, in the gap between the rows above and
+  // below it.
+  {
+    const int left = modeTwo_->geometry().right() + 8, room = std::max(0, width() - left - 10);
+    const int top = autoDelay_->geometry().bottom() + 3, bottom = modeCount_->y() - 2;
+    platform::drawFittedText(p, QRect(left, top, room, bottom - top), single, uiText("tc_macro_loop2"), this,
+                             platform::CutTextTip::InBox);
+  }
   beside(modeCount_, uiText("tc_macro_loop1"));
   if (count_->isVisible()) beside(count_, QString::asprintf("1 ~ %d", kMaxLoopCount));
 }

@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QTimer>
+#include <vector>
 
 #include "lumera/app/png_btn.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/virtual_keys.h"
 
 namespace lumera {
@@ -41,14 +44,31 @@ std::uint8_t modifierBit(unsigned code) {
   }
 }
 
+int g_openMessages = 0;
+std::vector<std::function<void()>> g_waitingForNoMessage;
+
 }  // namespace
+
+void WhenNoMessageOpen(std::function<void()> then) {
+  if (g_openMessages == 0) {
+    then();
+    return;
+  }
+  g_waitingForNoMessage.push_back(std::move(then));
+}
 
 CMsgDlg::CMsgDlg(QWidget* parent, int mode, const QString& text) : CSkinWnd(parent), mode_(mode), text_(text) {
   setWindowTitle(QString::fromUtf16(kMsgDlgTitle));
+  ++g_openMessages;
 }
 
 CMsgDlg::~CMsgDlg() {
   if (filtering_) qApp->removeEventFilter(this);
+  if (--g_openMessages != 0) return;
+  // From the event loop, once the closing dialog's own call has returned.
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(g_waitingForNoMessage);
+  for (auto& then : waiting) QTimer::singleShot(0, qApp, [then = std::move(then)] { WhenNoMessageOpen(then); });
 }
 
 void CMsgDlg::onInitDialog() {
@@ -201,13 +221,12 @@ void CMsgDlg::paintEvent(QPaintEvent* e) {
   p.setFont(font());
   p.setPen(kTextColour);
   const QRect box = mode_ == kInfo ? QRect(QPoint(110, 98), QPoint(509, 117)) : QRect(QPoint(65, 75), QPoint(464, 94));
-  // Word-wrapped and centred on the box's middle line; longer texts grow
-  // upwards and downwards alike.
-  const int flags = Qt::AlignLeft | Qt::TextWordWrap;
-  QRect needed = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 10000), flags, text_);
-  needed.setWidth(box.width());
-  needed.moveCenter(box.center());
-  p.drawText(needed, flags, text_);
+  // Centred on the box's middle line; a longer text grows upwards and
+  // downwards alike, into the room between the title bar and the buttons.
+  QRect room = box;
+  const int grow = std::max(0, std::min(box.top() - 40, height() - 50 - box.bottom()));
+  room.adjust(0, -grow, 0, grow);
+  platform::drawFittedText(p, room, Qt::AlignLeft | Qt::AlignVCenter, text_, this);
 }
 
 void InfoBox(QWidget* parent, const QString& text) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "lumera/app/skin_window.h"
 
@@ -81,6 +82,11 @@ class CMsgDlg : public CSkinWnd {
   unsigned previousCode_ = 0;
   bool filtering_ = false;
 };
+
+// Runs `then` once no CMsgDlg is open: at once when none is, else after the
+// last one closes (from the event loop). Messages that arrive while the user
+// reads or answers one wait their turn instead of stacking over it.
+void WhenNoMessageOpen(std::function<void()> then);
 
 // Mode 1; returns when closed.
 void InfoBox(QWidget* parent, const QString& text);

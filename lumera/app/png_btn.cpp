@@ -5,6 +5,7 @@
 
 #include "lumera/app/skin_window.h"
 #include "lumera/model/config.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 
@@ -99,8 +100,8 @@ void CPngBtn::paintEvent(QPaintEvent*) {
     p.drawText(r, textFormat_, text_);
     return;
   }
-  const int align = (indent_ < 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine;
-  p.drawText(r, align, p.fontMetrics().elidedText(text_, Qt::ElideRight, r.width()));
+  const int align = (indent_ < 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+  platform::drawFittedText(p, r, align, text_, this, platform::CutTextTip::OnOwner, 8);
 }
 
 void CPngBtn::mousePressEvent(QMouseEvent* e) {

@@ -49,6 +49,12 @@ class CPngBtn : public platform::MessageWindow {
   // Alignment and wrapping flags (Qt::AlignmentFlag | Qt::TextFlag); 0 gives
   // the default: single line, vertically centred, elided, centred or (with an
   // indent) left-aligned.
+  // The part of the button the caption may use (the picture's own marks
+  // left free); the whole button by default.
+  void SetTextRoom(const QRect& rect) {
+    textRect_ = rect;
+    update();
+  }
   void SetTextFormat(int flags, const QRect& rect = QRect()) {
     textFormat_ = flags;
     textRect_ = rect;

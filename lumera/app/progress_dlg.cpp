@@ -7,6 +7,7 @@
 #include "lumera/app/png_btn.h"
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 
 namespace lumera {
@@ -96,8 +97,7 @@ void CProgressDlg::paintEvent(QPaintEvent* e) {
   if (text_.isEmpty()) return;
   p.setFont(font());
   p.setPen(Qt::white);
-  p.drawText(textRect_, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-             p.fontMetrics().elidedText(text_, Qt::ElideRight, textRect_.width()));
+  platform::drawFittedText(p, textRect_, Qt::AlignLeft | Qt::AlignVCenter, text_, this);
 }
 
 }  // namespace lumera

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "lumera/model/config.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 
 namespace lumera {
@@ -300,8 +301,8 @@ void CTreeCtrlEx::paintEvent(QPaintEvent*) {
     if (n.kind == folderKind_ || !n.children.empty()) drawPicture(n.expanded ? open_ : closed_);
     drawPicture(n.icon);
     p.setPen(sel ? selectedText_ : text_);
-    p.drawText(QRect(x, y, width() - x - 2, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(n.text, Qt::ElideRight, width() - x - 2));
+    platform::drawFittedText(p, QRect(x, y, width() - x - 2, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft, n.text,
+                             this, platform::CutTextTip::InBox);
   }
 }
 

@@ -223,6 +223,9 @@ void ApplyWorker::StopApplyWorker() {
     exit_ = true;
   }
   wake_.notify_all();
+  // A worker waiting for the user to close one of its messages would wait
+  // for this very thread: it goes on without the answer.
+  const MessageWaitRelease release;
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> guard(mutex_);
   started_ = false;

@@ -155,6 +155,18 @@ bool SanitiseProfile(ProfileRecord& p) {
       changed = true;
     }
   }
+  // The levels of the table's effects: the keyboard takes 1..5, the
+  // lighting page shows them as such ("Brightness 0 %" .. "100 %").
+  for (int m = 0; m < kEffectCount; ++m) {
+    LedModeSetting& s = p.effects[static_cast<std::size_t>(m)];
+    for (std::uint32_t* level : {&s.level1, &s.level2}) {
+      // Read as stored, signed: a damaged -1 is below the range, not above.
+      const std::int64_t stored = static_cast<std::int32_t>(*level);
+      const auto clamped = static_cast<std::uint32_t>(std::clamp<std::int64_t>(stored, kMinLevel, kMaxLevel));
+      changed = changed || clamped != *level;
+      *level = clamped;
+    }
+  }
   return changed;
 }
 

@@ -29,6 +29,8 @@ static_assert(kProfileRecordSize == 14756, "ProfileRecord image is 14756 bytes")
 constexpr int kProfileSlots = 40;
 constexpr std::size_t kProfileFileSize = kProfileSlots * kProfileRecordSize;  // "pro.dct"
 
+constexpr std::uint32_t kMinLevel = 1, kMaxLevel = 5;
+
 // The settings of one lighting effect.
 struct LedModeSetting {
   std::uint32_t level1 = 0;       // 1..5
@@ -77,7 +79,8 @@ void ResetProfile(ProfileRecord& profile, const LumeraConfig& config);
 
 // Brings the stored values that index tables back into their tables: an
 // effect index outside 0..16, a colour group outside 0..4 or a colour index
-// outside 0..6 becomes 0. True when something was changed.
+// outside 0..6 becomes 0; a level of one of the 16 table effects is held to
+// 1..5. True when something was changed.
 bool SanitiseProfile(ProfileRecord& profile);
 
 // Reads "pro.dct" from `folder`: every slot whose id is not 0, in slot order

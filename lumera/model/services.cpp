@@ -11,6 +11,7 @@ namespace lumera {
 namespace {
 
 std::atomic<MessageBoxes*> gMessageBoxes{nullptr};
+std::atomic<int> gWaitReleases{0};
 
 class KeysAsTexts final : public TextLookup {
  public:
@@ -31,6 +32,15 @@ class SystemClock final : public Clock {
 }  // namespace
 
 void setMessageBoxes(MessageBoxes* handler) { gMessageBoxes.store(handler); }
+
+MessageWaitRelease::MessageWaitRelease() {
+  ++gWaitReleases;
+  if (MessageBoxes* h = gMessageBoxes.load()) h->wakeWaiters();
+}
+
+MessageWaitRelease::~MessageWaitRelease() { --gWaitReleases; }
+
+bool messageWaitsReleased() { return gWaitReleases.load() > 0; }
 
 void showMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) {
   if (MessageBoxes* h = gMessageBoxes.load()) {

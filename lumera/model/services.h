@@ -22,7 +22,22 @@ class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
   virtual void show(std::u16string_view caption, std::u16string_view text, MessageIcon icon) = 0;
+  // A handler whose callers wait for the user re-checks
+  // messageWaitsReleased() now.
+  virtual void wakeWaiters() {}
 };
+
+// While one of these lives, no caller of showMessage waits for the user to
+// close the message: the thread that would show it is itself waiting for the
+// caller (a window stopping its worker).
+class MessageWaitRelease {
+ public:
+  MessageWaitRelease();
+  ~MessageWaitRelease();
+  MessageWaitRelease(const MessageWaitRelease&) = delete;
+  MessageWaitRelease& operator=(const MessageWaitRelease&) = delete;
+};
+bool messageWaitsReleased();
 
 // Installs the process-wide handler (nullptr: messages go to the debugger
 // output as "Caption: text"). The handler must outlive its installation.

@@ -161,7 +161,10 @@ struct DeviceWatcher::Impl {
       const char* action = udev_device_get_action(dev);
       const char* syspath = udev_device_get_syspath(dev);
       if (action && syspath) {
-        if (std::strcmp(action, "add") == 0) {
+        // A device is announced once per arrival and once per removal,
+        // even when its event comes twice (as umockdev's testbed delivers
+        // them).
+        if (std::strcmp(action, "add") == 0 && known.find(syspath) == known.end()) {
           std::vector<Named> names = describe(dev);
           if (!names.empty()) {
             known[syspath] = names;
@@ -169,9 +172,11 @@ struct DeviceWatcher::Impl {
           }
         } else if (std::strcmp(action, "remove") == 0) {
           const auto it = known.find(syspath);
-          std::vector<Named> names = it != known.end() ? it->second : describe(dev);
-          if (it != known.end()) known.erase(it);
-          if (!names.empty()) deliver(false, names);
+          if (it != known.end()) {
+            const std::vector<Named> names = std::move(it->second);
+            known.erase(it);
+            deliver(false, names);
+          }
         }
       }
       udev_device_unref(dev);

@@ -71,8 +71,12 @@ class HidrawChannel final : public Channel {
         if (!alive()) return false;
         const std::uint64_t now = tickCount();
         const int slice = static_cast<int>(std::min<std::uint64_t>(deadline > now ? deadline - now : 0, 50));
+        errno = 0;
         n = hid_read_timeout(dev_, data + skip, size - skip, slice);
       }
+      // A signal that lands in the wait (a child process ending, a timer)
+      // is no failure of the device: wait on until the deadline.
+      if (n < 0 && errno == EINTR) continue;
       if (n < 0) return failed();
       if (n > 0) {
         if (skip) data[0] = 0;
@@ -170,7 +174,10 @@ bool describeHidraw(udev_device* dev, HidrawNode& node) {
 std::vector<HidInterfaceInfo> hidrawInterfaces(const HidrawNode& node) {
   std::vector<HidInterfaceInfo> list;
   std::vector<HidCollectionCaps> caps;
-  parseReportDescriptor(node.descriptor.data(), node.descriptor.size(), caps);
+  // A descriptor that does not parse gives no capabilities to trust: the
+  // node is left out, as Windows leaves out an interface whose preparsed
+  // data it refuses.
+  if (!parseReportDescriptor(node.descriptor.data(), node.descriptor.size(), caps)) return list;
   const bool accessible = ::access(node.devnode.c_str(), R_OK | W_OK) == 0;
   for (std::size_t i = 0; i < caps.size(); ++i) {
     HidInterfaceInfo info;

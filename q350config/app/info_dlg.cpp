@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/language.h"
@@ -30,22 +31,6 @@ q350ui::FaceSet facesFrom(const QImage& background) {
   return f;
 }
 
-// Text drawn word-wrapped and centred on the middle line of `box`: a text of
-// several lines grows up and down alike, as far as `room` allows; the last
-// line that fits then ends with an ellipsis.
-void drawBoxText(QPainter& p, const QRect& box, const QRect& room, const QString& text) {
-  const int flags = Qt::AlignLeft | Qt::TextWordWrap;
-  auto measure = [&](const QString& t) {
-    return p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, t).height();
-  };
-  QString shown = text;
-  if (measure(shown) > room.height()) {
-    while (!shown.isEmpty() && measure(shown + QChar(0x2026)) > room.height()) shown.chop(1);
-    shown += QChar(0x2026);
-  }
-  const int h = measure(shown);
-  p.drawText(QRect(box.x(), box.center().y() - h / 2, box.width(), h), flags, shown);
-}
 }  // namespace
 
 void CInfoDlg::setTickMs(int ms) { g_tickMs = ms > 0 ? ms : 1000; }
@@ -115,7 +100,7 @@ void CInfoDlg::paintEvent(QPaintEvent* e) {
   p.drawText(rectLTRB(10, 9, 100, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tips"));
   // The text box proper is one line high; longer texts take the free
   // space between the title bar and the buttons.
-  drawBoxText(p, rectLTRB(90, 73, 305, 91), rectLTRB(90, 36, 305, 124), text_);
+  platform::drawFittedText(p, rectLTRB(90, 36, 305, 124), Qt::AlignLeft | Qt::AlignVCenter, text_, this);
 }
 
 int ShowInfo(QWidget* parent, const QString& text, bool withCancel) {

@@ -43,6 +43,11 @@ QString builtInQ(std::u16string_view english, std::u16string_view chinese) {
   return QString::fromStdU16String(builtIn(english, chinese));
 }
 
+QString languageTextOr(std::string_view key, std::u16string_view english, std::u16string_view chinese) {
+  const std::u16string text = shared::languageTexts().Text(key);
+  return text.empty() ? builtInQ(english, chinese) : QString::fromStdU16String(text);
+}
+
 std::string chooseLanguageFile(const std::string& skinEntryName) {
   if (skinEntryName.find("sc") != std::string::npos)
     setLanguageFlag(1);

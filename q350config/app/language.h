@@ -28,6 +28,9 @@ void setLanguageFlag(int flag);
 // One of the built-in bilingual messages, by the flag.
 std::u16string builtIn(std::u16string_view english, std::u16string_view chinese);
 QString builtInQ(std::u16string_view english, std::u16string_view chinese);
+// A text of the language file; a file without the key (one from an older
+// installation) gets the built-in bilingual text instead.
+QString languageTextOr(std::string_view key, std::u16string_view english, std::u16string_view chinese);
 
 // The language file the skin folder asks for, updating the flag: a skin
 // folder named with "sc" is Chinese ("Language/sc.xml", flag 1), one named

@@ -202,6 +202,12 @@ void CMacroDlg::buildControls() {
   hideEventEditors();
 }
 
+void CMacroDlg::RefreshTexts() {
+  button(kIdPreset)->SetCaption(CategoryCaption(category_));
+  setRecordCaption();
+  CQ350Page::RefreshTexts();
+}
+
 void CMacroDlg::setRecordCaption() {
   CSkinButton* record = button(kIdRecord);
   record->SetCaption(recording_ ? builtInQ(u"Stop Record", u"停止录制") : builtInQ(u"Start Record", u"开始录制"));

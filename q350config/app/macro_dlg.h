@@ -55,6 +55,7 @@ class CMacroDlg : public CQ350Page {
   ~CMacroDlg() override;
 
   void FillMacroList(int category) override;
+  void RefreshTexts() override;
 
   // Where the page takes its milliseconds for the delays between recorded
   // keys and for new macro ids (the tick count by default; tests give a

@@ -14,6 +14,7 @@
 #include "platform/hid/qt_device_watcher.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/hook_library.h"
@@ -22,6 +23,7 @@
 #include "q350config/app/main_set_dlg.h"
 #include "q350config/controls/control_messages.h"
 #include "q350config/settings/settings_store.h"
+#include "shared/device_access.h"
 #include "shared/orvane_binding.h"
 
 namespace q350app {
@@ -68,7 +70,8 @@ QString FirmwareVersionText(unsigned v) {
 
 QRect CQ350ConfigDlg::statusRect() { return rectLTRB(67, 598, 300, 628); }
 
-CQ350ConfigDlg::CQ350ConfigDlg() : q350ui::CSkinDialog(nullptr, false) {
+CQ350ConfigDlg::CQ350ConfigDlg(Services services)
+    : q350ui::CSkinDialog(nullptr, false), services_(std::move(services)) {
   setWindowTitle(QString::fromUtf16(kMainWindowTitle));
 }
 
@@ -104,6 +107,9 @@ void CQ350ConfigDlg::onInitDialog() {
   driver_.CloseDevice();
   q350::CUSBDriver::ProbeHidInterface(nullptr);
   if (!driver_.OpenDevice()) platform::sleepMs(10);
+  // Present but not ours to open (no udev rule applied): said once the
+  // window is up, and again instead of "Setting Error" on Apply.
+  accessDenied_ = !driver_.IsOpen() && keyboardAccessDenied();
 
   flag_ = new q350ui::CSkinPicture(this);
   flag_->Create(rectLTRB(19, 592, 56, 614), kIdFlagPicture);
@@ -138,7 +144,18 @@ void CQ350ConfigDlg::onInitDialog() {
       page(kSupportPage)->StartFirmwareUpdater();
     else
       postMessage(platform::WM_CLOSE);
+  } else if (accessDenied_) {
+    ShowInfo(this, accessDeniedText());
   }
+}
+
+bool CQ350ConfigDlg::keyboardAccessDenied() const {
+  if (services_.keyboardAccessDenied) return services_.keyboardAccessDenied();
+  return shared::keyboardAccessDenied(q350::kQ350VendorId, q350::kQ350ProductId);
+}
+
+QString CQ350ConfigDlg::accessDeniedText() {
+  return builtInQ(shared::accessDeniedMessage("Q350"), shared::accessDeniedMessage("Q350", true));
 }
 
 void CQ350ConfigDlg::StartRemovalWatch() {
@@ -463,7 +480,10 @@ void CQ350ConfigDlg::handleWriteResult(unsigned message) {
       ShowInfo(this, builtInQ(u"The keyboard took the settings, but the profile could not be saved.",
                               u"设置已写入键盘，但配置文件保存失败。"));
   } else if (message == kMsgWriteFailed) {
-    ShowInfo(this, QStringLiteral("Setting Error"));
+    if (!driver_.IsOpen() && keyboardAccessDenied())
+      ShowInfo(this, accessDeniedText());
+    else
+      ShowInfo(this, QStringLiteral("Setting Error"));
   }
 }
 
@@ -474,10 +494,13 @@ void CQ350ConfigDlg::changeLanguage(int n) {
   LoadLanguageTexts(platform::joinPath(platform::programFolder(), lang.file));
   if (n == 1) setLanguageFlag(1);
   if (flag_) flag_->SetPicture(picture);
-  // Texts shown now follow at once: the status line and the key captions.
+  // Texts shown now follow at once: the status line, the key captions and
+  // every caption a page took from the language.
   status_ = hintText(hint_);
   update(statusRect());
   if (page(kKeysPage)) page(kKeysPage)->RefreshKeyCaptions();
+  for (int i : {kKeysPage, kLightingPage, kMacrosPage, kSupportPage})
+    if (page(i)) page(i)->RefreshTexts();
 }
 
 void CQ350ConfigDlg::openLanguagePopup() {
@@ -518,15 +541,7 @@ void CQ350ConfigDlg::paintEvent(QPaintEvent* e) {
   p.setFont(platform::dialogFont(14, QFont::Light));
   p.setPen(QColor(0x53, 0x61, 0x67));
   const QRect box = statusRect();
-  const int flags = Qt::AlignLeft | Qt::TextWordWrap;
-  QString shown = status_;
-  QRect need = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, shown);
-  while (need.height() > box.height() && shown.size() > 1) {
-    shown.chop(2);
-    shown += QChar(0x2026);
-    need = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), flags, shown);
-  }
-  p.drawText(QRect(box.x(), box.y() + (box.height() - need.height()) / 2, box.width(), need.height()), flags, shown);
+  platform::drawFittedText(p, box, Qt::AlignLeft | Qt::AlignVCenter, status_, this, platform::CutTextTip::InBox);
 }
 
 // ---- COrvaneA ----

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -68,7 +69,13 @@ class COrvaneA;
 
 class CQ350ConfigDlg : public q350ui::CSkinDialog {
  public:
-  CQ350ConfigDlg();
+  struct Services {
+    // Whether the Q350 is plugged in but this user may not open it;
+    // shared::keyboardAccessDenied for the Q350 when null.
+    std::function<bool()> keyboardAccessDenied;
+  };
+
+  explicit CQ350ConfigDlg(Services services = {});
   ~CQ350ConfigDlg() override;
 
   // Starts a full write: the control byte, then the write thread while the
@@ -104,6 +111,10 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // The keyboard is plugged in but this user may not open it.
+  bool keyboardAccessDenied() const;
+  static QString accessDeniedText();
+
   struct Held {
     unsigned message;
     platform::WPARAM w;
@@ -159,6 +170,8 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
   std::mutex writeMutex_;
   q350::WriteThread writeThread_;
   bool writing_ = false;
+  bool accessDenied_ = false;
+  Services services_;
   unsigned writeResult_ = 0;
   std::vector<Held> held_;
   bool removalShown_ = false;

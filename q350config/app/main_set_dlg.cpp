@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 
 #include "q350config/app/app_files.h"
@@ -37,14 +38,10 @@ class CKeyButton : public CSkinButton {
       p.drawRoundedRect(plate, 2, 2);
       p.setFont(platform::dialogFont(10));
       p.setPen(currentFace() == kNormal ? QColor(23, 148, 195) : QColor(255, 255, 255));
+      // Centred and whole: on two lines, or smaller, before anything is cut
+      // (a cut one is the key's tooltip).
       const QRect box = plate.toRect().adjusted(1, 0, -1, 0);
-      QString shown = caption();
-      const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-      while (shown.size() > 1 && p.fontMetrics().boundingRect(box, flags, shown).height() > box.height()) {
-        shown.chop(2);
-        shown += QChar(0x2026);
-      }
-      p.drawText(box, flags, shown);
+      platform::drawFittedText(p, box, Qt::AlignCenter, caption(), this, platform::CutTextTip::OnOwner, 6);
     }
     if (isMarked()) {
       p.setPen(QPen(QColor(21, 140, 185), 2));

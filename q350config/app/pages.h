@@ -26,6 +26,9 @@ class CQ350Page : public q350ui::CSkinDialog {
   virtual void RefreshFromSettings() {}
   // Key assignment page: re-read KeyMap (captions and marked looks).
   virtual void RefreshKeyCaptions() {}
+  // Every page, after a language switch: captions set from the language's
+  // texts are set again; painted texts are painted again.
+  virtual void RefreshTexts() { update(); }
   // Key assignment page: the profile (0..4) whose macro ids it edits.
   virtual void SetProfileIndex(int) {}
   // Macro page: list the macros of a category and remember the selection.

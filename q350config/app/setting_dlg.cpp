@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/hook_library.h"
@@ -173,12 +174,11 @@ void CSettingDlg::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setFont(platform::dialogFont(14, QFont::Light));
   p.setPen(QColor(88, 94, 105));
-  p.drawText(kTitleRect, Qt::AlignCenter, langText("str_setting_panel"));
+  platform::drawFittedText(p, kTitleRect, Qt::AlignCenter, langText("str_setting_panel"), this, platform::CutTextTip::InBox);
   p.setPen(QColor(189, 189, 200));
   const QString current = langText("str_current_fun") + currentName_;
-  p.drawText(kCurrentRect, Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(current, Qt::ElideRight, kCurrentRect.width()));
-  p.drawText(kDisableLabelRect, Qt::AlignLeft | Qt::AlignVCenter, langText("str_disable"));
+  platform::drawFittedText(p, kCurrentRect, Qt::AlignLeft | Qt::AlignVCenter, current, this, platform::CutTextTip::InBox);
+  platform::drawFittedText(p, kDisableLabelRect, Qt::AlignLeft | Qt::AlignVCenter, langText("str_disable"), this, platform::CutTextTip::InBox);
 }
 
 }  // namespace q350app

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/language.h"
@@ -143,7 +144,8 @@ void CDlgSingleCombo::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setFont(platform::dialogFont(14, QFont::Light));
   p.setPen(QColor(23, 148, 195));
-  p.drawText(keyNameRect(), Qt::AlignCenter, QString::fromStdU16String(q350::KeyDisplayName(key_)));
+  platform::drawFittedText(p, keyNameRect(), Qt::AlignCenter, QString::fromStdU16String(q350::KeyDisplayName(key_)),
+                           this, platform::CutTextTip::InBox);
 }
 
 // ---- CDlgMacroSet ----

@@ -206,10 +206,24 @@ bool CDlgSupport::CheckFirmwareUpdate() {
   const std::string download = platform::joinPath(folder, "new_version/update.xml");
   QDir().mkpath(QString::fromStdString(platform::joinPath(folder, "new_version")));
   // A manifest that did not arrive leaves the one in use as it was.
-  if (FetchFile(ManifestAddress(), download)) replaceWith(download, manifest);
+  QString reason;
+  const bool fetched = FetchFile(ManifestAddress(), download, 30000, &reason);
+  if (fetched) replaceWith(download, manifest);
+  else
+    std::fprintf(stderr, "Q350Config: the update manifest could not be fetched from %s: %s\n",
+                 ManifestAddress().toLocal8Bit().constData(), reason.toLocal8Bit().constData());
 
   const q350::UpdateManifest m = q350::ReadUpdateManifest(manifest);
   updaterAddress_ = QString::fromStdU16String(m.newfile);
+  // Without a fresh manifest only a newer version already known is worth
+  // telling; anything else would claim a check that did not happen (no
+  // network must not read as "the latest version").
+  if (!fetched && m.current <= installed) {
+    ShowInfo(this, languageTextOr("str_update_checkfail",
+                                  u"The update check failed: the update server could not be reached.",
+                                  u"检查更新失败:无法连接更新服务器。"));
+    return false;
+  }
   updaterSha256_ = QString::fromStdU16String(m.newfileSha256);
   if (m.current > installed) {
     if (ShowInfo(this,

@@ -9,7 +9,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/paths.h"
 
@@ -74,14 +76,22 @@ bool FileHasSha256(const std::string& path, const QString& hexDigest) {
   return digest.toHex() == wanted;
 }
 
-bool FetchFile(const QString& address, const std::string& target, int timeoutMs) {
+bool FetchFile(const QString& address, const std::string& target, int timeoutMs, QString* reason) {
+  const auto failed = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  const auto committed = [&](const QByteArray& bytes) {
+    return commit(bytes, target) || failed(QStringLiteral("%1 cannot be written").arg(QString::fromStdString(target)));
+  };
   QFile::remove(QString::fromStdString(target));
-  if (!IsAcceptedAddress(address)) return false;
+  if (!IsAcceptedAddress(address)) return failed(QStringLiteral("only https addresses are fetched"));
   const QUrl url(address.trimmed());
   if (url.isLocalFile()) {
     std::string bytes;
-    if (!platform::readFile(QFile::encodeName(url.toLocalFile()).toStdString(), bytes)) return false;
-    return commit(QByteArray::fromStdString(bytes), target);
+    const std::string local = QFile::encodeName(url.toLocalFile()).toStdString();
+    if (!platform::readFile(local, bytes)) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    return committed(QByteArray::fromStdString(bytes));
   }
 
   QNetworkAccessManager net;
@@ -103,10 +113,13 @@ bool FetchFile(const QString& address, const std::string& target, int timeoutMs)
   limit.stop();
   const QByteArray bytes = reply->readAll();
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-  const bool whole = !timedOut && reply->error() == QNetworkReply::NoError &&
-                     reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-                     (!length.isValid() || length.toLongLong() == bytes.size());
-  return whole && commit(bytes, target);
+  if (timedOut) return failed(QStringLiteral("no answer within %1 ms").arg(timeoutMs));
+  if (reply->error() != QNetworkReply::NoError) return failed(reply->errorString());
+  if (reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+    return failed(QStringLiteral("redirected away from https"));
+  if (length.isValid() && length.toLongLong() != bytes.size())
+    return failed(QStringLiteral("%1 of %2 bytes arrived").arg(bytes.size()).arg(length.toLongLong()));
+  return committed(bytes);
 }
 
 }  // namespace q350app

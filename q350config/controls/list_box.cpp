@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/controls/control_messages.h"
 
@@ -254,8 +255,7 @@ void CListBoxEx::paintEvent(QPaintEvent*) {
     }
     p.setPen(selected ? selectedText_ : text_);
     const QRect textRect = r.adjusted(x, 0, -2, 0);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(item.text, Qt::ElideRight, textRect.width()));
+    platform::drawFittedText(p, textRect, Qt::AlignLeft | Qt::AlignVCenter, item.text, this, platform::CutTextTip::InBox);
   }
   if (hasScrollBar()) {
     const QRect bar = scrollBarRect();

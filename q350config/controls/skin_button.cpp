@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_look.h"
 #include "q350config/controls/control_messages.h"
 
@@ -116,7 +117,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
     p.setFont(platform::dialogFont(captionPx_));
     p.setPen(isEnabled() ? captionColours_[f] : QColor(0x80, 0x80, 0x80));
     const QRect box = rect().adjusted(2, 0, -2, 0);
-    p.drawText(box, Qt::AlignCenter, p.fontMetrics().elidedText(caption_, Qt::ElideRight, box.width()));
+    platform::drawFittedText(p, box, Qt::AlignCenter, caption_, this);
   }
 }
 

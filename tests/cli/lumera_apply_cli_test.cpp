@@ -144,7 +144,7 @@ TEST_F(LumeraApplyCli, CommandLineMistakes) {
   EXPECT_EQ(apply("--profile twelve").status, 2);
   const auto r = apply("--profile 12345");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no profile with id 12345"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("has the id 12345; 'kavroctl lumera profiles' lists the ids there are."), std::string::npos) << r.err;
   EXPECT_FALSE(platform::fileExists(dir.file("appdata/pro.dct")));
   EXPECT_TRUE(sim.transcript().empty());
 }

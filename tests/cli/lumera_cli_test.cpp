@@ -126,8 +126,37 @@ TEST_F(LumeraCli, ProfilesListsSlotsAndTheCurrentOne) {
   testsupport::ScopedEnv data("XDG_DATA_HOME", dir.path());
   platform::makeFolders(dir.file("Kv"));
   const CliRun viaConfig = kavroctl(dir, "lumera profiles --program-dir '" + dir.file("prog") + "'");
-  EXPECT_NE(viaConfig.status, 0);
-  EXPECT_NE(viaConfig.err.find("cannot read pro.dct in " + dir.file("Kv")), std::string::npos) << viaConfig.err;
+  EXPECT_EQ(viaConfig.status, 0) << viaConfig.err;
+  EXPECT_EQ(viaConfig.out, dir.file("Kv") + ": no profiles yet (Lumera stores its first ones when it opens)\n");
+  EXPECT_EQ(viaConfig.err.find("pro.dct"), std::string::npos) << viaConfig.err;
+}
+
+// A fresh account has no pro.dct: no profiles yet, which is no error; a
+// pro.dct that cannot be read is one.
+TEST_F(LumeraCli, NoProfilesYetIsNoError) {
+  platform::makeFolders(dir.file("fresh"));
+  const std::string fresh = "--appdata '" + dir.file("fresh") + "'";
+  const CliRun list = kavroctl(dir, "lumera profiles " + fresh + " --json");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(json(list)["profiles"].toArray().size(), 0);
+  EXPECT_TRUE(list.err.empty()) << list.err;
+
+  const CliRun link = kavroctl(dir, "lumera profiles " + fresh + " --set-program 5 a.exe");
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("there are no profiles in " + dir.file("fresh") + " yet, so none has the id 5."),
+            std::string::npos)
+      << link.err;
+  EXPECT_FALSE(platform::fileExists(dir.file("fresh/pro.dct")));
+
+  const CliRun matrix = kavroctl(dir, "lumera matrix " + fresh + " --program-dir '" + dir.file("prog") + "' --profile 5");
+  EXPECT_EQ(matrix.status, 1);
+  EXPECT_NE(matrix.err.find("there are no profiles in " + dir.file("fresh") + " yet."), std::string::npos) << matrix.err;
+
+  platform::makeFolders(dir.file("locked/pro.dct"));  // a folder where the file belongs cannot be read
+  const CliRun locked = kavroctl(dir, "lumera profiles --appdata '" + dir.file("locked") + "'");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_NE(locked.err.find("the profiles in " + dir.file("locked") + "/pro.dct cannot be read"), std::string::npos)
+      << locked.err;
 }
 
 TEST_F(LumeraCli, ProfilesRefuseAFifoOrAFolderInPlaceOfTheFile) {
@@ -140,7 +169,7 @@ TEST_F(LumeraCli, ProfilesRefuseAFifoOrAFolderInPlaceOfTheFile) {
     ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700), 0);
     const CliRun r = kavroctl(dir, "lumera profiles --appdata '" + appdata + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read pro.dct in " + appdata), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the profiles in " + appdata + "/pro.dct cannot be read"), std::string::npos) << r.err;
   }
 }
 
@@ -205,5 +234,36 @@ TEST_F(LumeraCli, MacroShowDecodesTheFile) {
   dir.write("short.mck", std::string(1713, 'x'));
   const CliRun bad = kavroctl(dir, "macro show '" + dir.file("short.mck") + "'");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("not 1714 bytes"), std::string::npos);
+  EXPECT_NE(bad.err.find("is not a macro file: a Lumera macro file has 1714 bytes."), std::string::npos) << bad.err;
+}
+
+// Mouse buttons are named by the program's text table, as its macro window
+// names them; without one the text keys show, and the user is told why.
+TEST_F(LumeraCli, MacroShowNamesMouseButtonsThroughTheTextTable) {
+  MacroRecord m = NewMacro(u"Clicks");
+  m.events[0] = {kMouseLeft, 1, 10};
+  m.events[1] = {kMouseLeft, 0, 10};
+  m.events[2] = {kMouseScrollDown, 1, 10};
+  m.events[3] = {kMouseScrollDown, 0, 10};
+  const std::string path = dir.file("appdata/Mac/Clicks.mck");
+  ASSERT_TRUE(writeMacroFile(path, m));
+  dir.write("prog/text.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><Lumera><config><tc_click>Left Click</tc_click>"
+            "<tc_scrolldown>Scroll Down</tc_scrolldown></config></Lumera>");
+
+  const CliRun named = kavroctl(dir, "macro show '" + path + "' --program-dir '" + dir.file("prog") + "' --json");
+  ASSERT_EQ(named.status, 0) << named.err;
+  const QJsonArray events = json(named)["events"].toArray();
+  ASSERT_EQ(events.size(), 4);
+  EXPECT_EQ(events[0].toObject()["name"].toString(), "Left Click");
+  EXPECT_EQ(events[2].toObject()["name"].toString(), "Scroll Down");
+  EXPECT_TRUE(named.err.empty()) << named.err;
+  const CliRun text = kavroctl(dir, "macro show '" + path + "' --program-dir '" + dir.file("prog") + "'");
+  EXPECT_NE(text.out.find("Left Click"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("tc_click"), std::string::npos) << text.out;
+
+  const CliRun bare = kavroctl(dir, "macro show '" + path + "' --json");
+  ASSERT_EQ(bare.status, 0);
+  EXPECT_EQ(json(bare)["events"].toArray()[0].toObject()["name"].toString(), "tc_click");
+  EXPECT_NE(bare.err.find("no Lumera text table was found"), std::string::npos) << bare.err;
 }

@@ -77,7 +77,7 @@ TEST(KavroctlTexts, MissingFileAndBadArguments) {
   r = kavroctl(dir, "texts '" + dir.write("t.xml", kTextFile) + "' --keys q999");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.out.empty());
-  EXPECT_NE(r.err.find("unknown key set 'q999'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'q999' is not a key set; --keys takes lumera or q350."), std::string::npos) << r.err;
 
   r = kavroctl(dir, "texts");
   EXPECT_EQ(r.status, 2);

@@ -41,6 +41,40 @@ Bytes longFrame(std::uint8_t command, std::uint8_t page, std::uint8_t units, con
   return f;
 }
 
+// The interfaces come from the report descriptors the kernel face serves;
+// parsed, they must give what the programs select by (usage page, usage and
+// the report lengths of PROTOCOL.md, with the report id byte).
+TEST(Descriptors, InterfacesAsTheProgramsSelectThem) {
+  struct Row {
+    const char* model;
+    int number;
+    unsigned page, usage, in, out, feature;
+    bool ids;
+  };
+  const Row rows[] = {
+      {"q350", 0, 0x0001, 0x0006, 9, 2, 0, false},   {"q350", 1, 0xFF1C, 0x0092, 64, 64, 0, true},
+      {"q350rgb", 0, 0x0001, 0x0006, 9, 2, 0, false}, {"q350rgb", 1, 0xFF00, 0x0001, 0, 0, 1032, true},
+      {"q350rgb", 2, 0xFF00, 0x0001, 5, 0, 6, true},
+  };
+  for (const Row& row : rows) {
+    const auto kb = sim::makeKeyboard(row.model);
+    ASSERT_TRUE(kb);
+    const sim::InterfaceDesc* found = nullptr;
+    for (const sim::InterfaceDesc& d : kb->interfaces())
+      if (d.number == row.number) found = &d;
+    ASSERT_NE(found, nullptr) << row.model << " " << row.number;
+    EXPECT_EQ(found->usagePage, row.page) << row.model << " " << row.number;
+    EXPECT_EQ(found->usage, row.usage) << row.model << " " << row.number;
+    EXPECT_EQ(found->inputLength, row.in) << row.model << " " << row.number;
+    EXPECT_EQ(found->outputLength, row.out) << row.model << " " << row.number;
+    EXPECT_EQ(found->featureLength, row.feature) << row.model << " " << row.number;
+    EXPECT_EQ(found->usesReportIds, row.ids) << row.model << " " << row.number;
+    EXPECT_FALSE(found->descriptor.empty());
+  }
+  EXPECT_EQ(sim::makeKeyboard("q350")->interfaces().size(), 2u);
+  EXPECT_EQ(sim::makeKeyboard("q350rgb")->interfaces().size(), 3u);
+}
+
 TEST(Q350Model, AddressedMemoryWithChecksum) {
   auto kb = sim::makeKeyboard("Q350");
   ASSERT_TRUE(kb);
@@ -179,7 +213,7 @@ TEST(Bus, FaultsTranscriptAndPlugIns) {
   ASSERT_TRUE(transcript.open(dir.file("t.txt")));
   sim::Bus bus(transcript);
   std::vector<std::string> events;
-  bus.setListener([&](bool arrival, const sim::Slot& s) {
+  bus.addListener([&](bool arrival, const sim::Slot& s) {
     events.push_back((arrival ? "+" : "-") + std::to_string(s.index));
   });
   EXPECT_EQ(bus.plug(sim::makeKeyboard("q350rgb")), 0);

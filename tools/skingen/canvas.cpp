@@ -2,7 +2,10 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
+
+#include "platform/ui/text_fit.h"
 
 namespace skingen {
 
@@ -238,8 +241,12 @@ void keyCap(QPainter& p, const QRectF& r, const QString& legend, Face face, int 
   p.drawRoundedRect(top, 2, 2);
   if (!legend.isEmpty()) {
     QColor ink = face == Face::Normal ? QColor(214, 220, 226) : QColor(255, 255, 255);
-    QFont f = uiFont(fontPx, QFont::DemiBold);
-    drawText(p, top.adjusted(1, 0, -1, 0), Qt::AlignCenter | Qt::TextWordWrap, legend, f, ink);
+    // Centred and whole: a legend wider than the cap goes on two lines or
+    // smaller rather than losing letters at both edges.
+    const QRect room = top.adjusted(1, 0, -1, 0).toAlignedRect().adjusted(0, 0, -1, 0);
+    const platform::FittedText fit =
+        platform::fitText(legend, room, uiFont(fontPx, QFont::DemiBold), Qt::AlignCenter, std::min(fontPx, 6));
+    drawText(p, top.adjusted(1, 0, -1, 0), fit.flags, fit.shown, fit.font, ink);
   }
   p.restore();
 }

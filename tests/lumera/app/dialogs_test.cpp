@@ -3,10 +3,12 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
 
+#include "lumera/app/app_services.h"
 #include "lumera/app/gest_dlg.h"
 #include "lumera/app/msg_dlg.h"
 #include "lumera/app/png_btn.h"
@@ -37,6 +39,14 @@ void feed(QWidget* target, const std::vector<K>& keys) {
 
 std::vector<std::string> gDebugLines;
 void collectDebug(std::string_view line, void*) { gDebugLines.emplace_back(line); }
+
+// The Lumera message windows open (visible and running) now.
+std::vector<CMsgDlg*> openMessages() {
+  std::vector<CMsgDlg*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = dynamic_cast<CMsgDlg*>(w); m && m->isVisible() && m->isRunningModal()) out.push_back(m);
+  return out;
+}
 
 }  // namespace
 
@@ -75,6 +85,108 @@ class DialogsTest : public QObject {
     QCOMPARE(geometry.center(), main_->geometry().center());
     QCOMPARE(okAt, QRect(520 - 87, 210 - 45, 57, 30));  // OK takes Cancel's place
     QVERIFY(!cancelShown);
+  }
+
+  // A worker's messages (a damaged profile's bad keys) come one after
+  // another in Lumera's own message window, and the worker waits for each.
+  void workerMessagesComeOneAtATime() {
+    UiMessageBoxes boxes;
+    std::atomic<int> returned{0};
+    struct Seen {
+      QString text;
+      int open, returnedThen;
+    };
+    std::vector<Seen> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      const std::vector<CMsgDlg*> open = openMessages();
+      if (open.empty()) return;
+      seen.push_back({open.front()->message(), static_cast<int>(open.size()), returned.load()});
+      uitest::clickCentre(open.front()->okButton());
+    });
+    answer.start(5);
+    std::thread worker([&] {
+      for (int k = 0; k < 3; ++k) {
+        showMessage(u"Warning", platform::formatU16("Get Invaild keycode, keyindex=%d", k), MessageIcon::Information);
+        ++returned;
+      }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(returned.load(), 3, 30000);
+    worker.join();
+    QCOMPARE(seen.size(), std::size_t(3));
+    for (int k = 0; k < 3; ++k) {
+      QCOMPARE(seen[k].text, QStringLiteral("Get Invaild keycode, keyindex=%1").arg(k));
+      QCOMPARE(seen[k].open, 1);          // never two at once
+      QCOMPARE(seen[k].returnedThen, k);  // the worker waits for each
+    }
+  }
+
+  // A failure during an apply waits while another message (the removal
+  // message) is open, and comes after it, never stacked over it.
+  void workerMessageWaitsForAnOpenMessage() {
+    UiMessageBoxes boxes;
+    std::atomic<bool> returned{false};
+    std::thread worker;
+    int state = 0, queuedTicks = 0, openWhileQueued = 0, openWithFailure = 0;
+    QString second;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      const std::vector<CMsgDlg*> open = openMessages();
+      if (state == 0 && !open.empty()) {
+        worker = std::thread([&] {
+          showMessage(u"Error", u"   Update settings failed!      ", MessageIcon::Warning);
+          returned = true;
+        });
+        state = 1;
+      } else if (state == 1 && boxes.waitingMessages() == 1 && ++queuedTicks == 5) {
+        openWhileQueued = static_cast<int>(open.size());
+        QVERIFY(!returned);
+        uitest::clickCentre(open.front()->okButton());
+        state = 2;
+      } else if (state == 2 && !open.empty()) {
+        second = open.front()->message();
+        openWithFailure = static_cast<int>(open.size());
+        uitest::clickCentre(open.front()->okButton());
+        state = 3;
+      }
+    });
+    answer.start(5);
+    InfoBox(main_.get(), "The keyboard was removed.");
+    QTRY_COMPARE_WITH_TIMEOUT(state, 3, 30000);
+    QTRY_VERIFY(returned);
+    worker.join();
+    QCOMPARE(openWhileQueued, 1);
+    QCOMPARE(openWithFailure, 1);
+    QCOMPARE(second, QStringLiteral("   Update settings failed!      "));
+  }
+
+  // A window stopping its worker does not wait for a message the worker
+  // waits on: the wait is released.
+  void stoppingReleasesAWorkerWaitingOnAMessage() {
+    UiMessageBoxes boxes;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+      showMessage(u"Error", u"x", MessageIcon::Warning);
+      returned = true;
+    });
+    // Handed over, with no event loop running to show it.
+    while (boxes.waitingMessages() == 0) std::this_thread::yield();
+    {
+      const MessageWaitRelease release;  // as ApplyWorker::StopApplyWorker holds it around its join
+      worker.join();
+    }
+    QVERIFY(returned);
+    // The message still shows once the event loop runs.
+    bool closed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      const std::vector<CMsgDlg*> open = openMessages();
+      if (open.empty()) return;
+      closed = true;
+      uitest::clickCentre(open.front()->okButton());
+    });
+    answer.start(5);
+    QTRY_VERIFY(closed && openMessages().empty());
   }
 
   void questionAnswers_data() {

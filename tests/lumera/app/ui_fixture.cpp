@@ -6,14 +6,17 @@
 #include <QPainter>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 
+#include "lumera/app/lumera_app.h"
 #include "lumera/model/config.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 #include "shared/text_table.h"
+#include "sim/sim_process.h"
 #include "tests/support/test_env.h"
 
 namespace uitest {
@@ -213,6 +216,37 @@ bool Recorder::onMessage(unsigned m, platform::WPARAM w, platform::LPARAM l, pla
   got.push_back({m, w, l});
   if (onGot) onGot(got.back());
   return true;
+}
+
+int runOnStagedProgram(int argc, char** argv, const char* kbsim, const std::string& programFolder,
+                       const std::function<int(sim::SimProcess&)>& tests) {
+  testsupport::SandboxHome home;
+  testsupport::ScopedEnv noReal("KAVRO_HID_REAL", "0");
+  sim::SimProcess sim;
+  if (!sim.start({"q350rgb"}, kbsim)) {
+    std::fprintf(stderr, "kbsim: %s\n", sim.error().c_str());
+    return 1;
+  }
+  testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", sim.socketPath());
+  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+  QApplication app(argc, argv);
+  platform::setProgramFolder(programFolder);
+  // The application object's start, up to the main window: texts,
+  // configuration, menu library, skin marker, application-data folder and
+  // the single-instance lock.
+  lumera::CLumeraApp lumeraApp;
+  if (lumeraApp.InitInstance(false) != lumera::CLumeraApp::Start::MainWindowRan) {
+    std::fprintf(stderr, "the application start failed\n");
+    return 1;
+  }
+  platform::setMessageBoxHandler([](QWidget*, const std::u16string& t, const std::u16string& c, platform::MessageBoxIcon) {
+    shownBoxes().push_back({t, c});
+    return 1;
+  });
+  int status = tests(sim);
+  lumeraApp.ExitInstance();
+  if (!sim.stop()) status |= 1;
+  return status;
 }
 
 }  // namespace uitest

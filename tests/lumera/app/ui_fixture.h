@@ -14,7 +14,19 @@
 
 #include "platform/ui/message_window.h"
 
+namespace sim {
+class SimProcess;
+}
+
 namespace uitest {
+
+// main() of the tests that run the program's own start: a private kbsim
+// (`kbsim`) with a Q350RGB, the offscreen application, `programFolder` (the
+// stage) as the program folder, the application object started up to the
+// main window, and platform message boxes recorded in shownBoxes(). Returns
+// the status of `tests` (1 when the start fails or kbsim ends badly).
+int runOnStagedProgram(int argc, char** argv, const char* kbsim, const std::string& programFolder,
+                       const std::function<int(sim::SimProcess&)>& tests);
 
 // Flat colours of the generated pictures.
 extern const QColor kNormal, kOver, kDown, kMainBackground, kBar;

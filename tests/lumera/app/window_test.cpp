@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "lumera/app/kb_color_dlg.h"
 #include "lumera/app/lumera_app.h"
 #include "lumera/app/lumera_dlg.h"
+#include "lumera/app/msg_dlg.h"
 #include "lumera/app/pages.h"
 #include "lumera/app/png_btn.h"
 #include "lumera/model/config.h"
@@ -419,6 +421,34 @@ class WindowTest : public QObject {
     });
   }
 
+  // Plugged in but not ours to open (no udev rule): our own message with
+  // the rule's name, at start and on Apply, instead of "tc_msg15".
+  void keyboardThereButNotOurs() {
+    theConfig().options().TrayIcon = 2;
+    QVERIFY(sim_.control().unplug(0));
+    CLumeraDlg::Services s = services();
+    s.keyboardAccessDenied = [](std::uint16_t vid, std::uint16_t pid) { return vid == 0x24AE && pid == 0x4018; };
+    CLumeraDlg dlg(std::move(s));
+    QCOMPARE(run(dlg, [] {}), int(platform::IDCANCEL));
+    QVERIFY(!prompts->saw("tc_msg15"));
+    QCOMPARE(int(prompts->shown.size()), 1);
+    const QString text = prompts->shown[0];
+    QVERIFY2(text.contains(QStringLiteral("Q350RGB keyboard is connected, but this user may not use it")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("70-kavro-keyboards.rules")), qPrintable(text));
+
+    theConfig().options().Suwnd = 1;
+    prompts->shown.clear();
+    CLumeraDlg::Services t = services();
+    t.keyboardAccessDenied = [](std::uint16_t, std::uint16_t) { return true; };
+    CLumeraDlg without(std::move(t));
+    run(without, [&] {
+      QVERIFY(!without.RunApply());
+      QVERIFY(!prompts->saw("tc_msg15"));
+      QVERIFY(!prompts->shown.empty() && prompts->shown.back().contains(QStringLiteral("70-kavro-keyboards.rules")));
+    });
+  }
+
   void noKeyboardAtStart() {
     theConfig().options().TrayIcon = 2;
     QVERIFY(sim_.control().unplug(0));
@@ -781,17 +811,38 @@ class WindowTest : public QObject {
     });
   }
 
-  void messageBoxesFromAWorkerDoNotWait() {
+  // A worker's message is Lumera's own message window, and the worker waits
+  // until the user has closed it (the order of several is in dialogs_test);
+  // one from the user-interface thread is a platform box, shown at once.
+  void messageBoxesFromAWorkerWaitForTheUser() {
     UiMessageBoxes boxes;  // installed for its lifetime
     const std::size_t before = uitest::shownBoxes().size();
-    std::thread worker([] { showMessage(u"Error", u"from the worker", MessageIcon::Warning); });
-    worker.join();  // returned although the user-interface thread shows nothing yet
+    std::atomic<bool> returned{false};
+    std::thread worker([&returned] {
+      showMessage(u"Error", u"from the worker", MessageIcon::Warning);
+      returned = true;
+    });
+    QString shown;
+    bool stillWaiting = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* m = dynamic_cast<CMsgDlg*>(w);
+        if (!m || !m->isVisible() || !m->isRunningModal() || !shown.isEmpty()) continue;
+        shown = m->message();
+        stillWaiting = !returned;
+        uitest::clickCentre(m->okButton());
+      }
+    });
+    answer.start(5);
+    QTRY_VERIFY(returned);
+    worker.join();
+    QCOMPARE(shown, QStringLiteral("from the worker"));
+    QVERIFY(stillWaiting);
     QCOMPARE(uitest::shownBoxes().size(), before);
-    QTRY_COMPARE(uitest::shownBoxes().size(), before + 1);
-    QCOMPARE(uitest::shownBoxes().back().text, std::u16string(u"from the worker"));
-    QCOMPARE(uitest::shownBoxes().back().caption, std::u16string(u"Error"));
     showMessage(u"Info", u"on this thread", MessageIcon::Information);
-    QCOMPARE(uitest::shownBoxes().size(), before + 2);
+    QCOMPARE(uitest::shownBoxes().size(), before + 1);
+    QCOMPARE(uitest::shownBoxes().back().caption, std::u16string(u"Info"));
   }
 
   void appDirAndInstanceNames_data() {
@@ -886,37 +937,10 @@ class WindowTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  testsupport::SandboxHome home;
-  testsupport::ScopedEnv noReal("KAVRO_HID_REAL", "0");
-  sim::SimProcess sim;
-  if (!sim.start({"q350rgb"}, KAVRO_KBSIM_PATH)) {
-    std::fprintf(stderr, "kbsim: %s\n", sim.error().c_str());
-    return 1;
-  }
-  testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", sim.socketPath());
-  QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-  QApplication app(argc, argv);
-  platform::setProgramFolder(stageFolder());
-  // The application object's start, up to the main window: texts,
-  // configuration, menu library, skin marker, application-data folder and
-  // the single-instance lock.
-  CLumeraApp lumeraApp;
-  if (lumeraApp.InitInstance(false) != CLumeraApp::Start::MainWindowRan) {
-    std::fprintf(stderr, "the application start failed\n");
-    return 1;
-  }
-  platform::setMessageBoxHandler([](QWidget*, const std::u16string& t, const std::u16string& c, platform::MessageBoxIcon) {
-    uitest::shownBoxes().push_back({t, c});
-    return 1;
-  });
-  int status;
-  {
+  return uitest::runOnStagedProgram(argc, argv, KAVRO_KBSIM_PATH, stageFolder(), [&](sim::SimProcess& sim) {
     WindowTest test(sim);
-    status = QTest::qExec(&test, argc, argv);
-  }
-  lumeraApp.ExitInstance();
-  if (!sim.stop()) status |= 1;
-  return status;
+    return QTest::qExec(&test, argc, argv);
+  });
 }
 
 #include "window_test.moc"

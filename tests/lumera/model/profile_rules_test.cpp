@@ -170,6 +170,30 @@ TEST(ProfileRules, StoredIndicesOutsideTheirTablesAreSanitised) {
   EXPECT_FALSE(SanitiseProfile(negative));
 }
 
+// Speed and brightness levels are 1..5; a damaged store must not show as
+// "Brightness -25 %" nor reach the keyboard as a wrapped byte.
+TEST(ProfileRules, DamagedLightingLevelsAreHeldToTheirRange) {
+  testsupport::TempDir dir;
+  ProfileRecord p = withId(1);
+  for (LedModeSetting& s : p.effects) s.level1 = s.level2 = 3;
+  p.effects[0].level1 = 0;
+  p.effects[1].level2 = 0xFFFFFFFF;  // -1 as stored
+  p.effects[2].level1 = 6;
+  p.effects[15].level2 = 5;
+  p.effects[16].level1 = 0;  // the entry after the table is not a lighting effect and stays as stored
+  ASSERT_TRUE(SaveProfiles(dir.path(), ProfileList{p}));
+  ProfileList read;
+  ASSERT_TRUE(LoadProfiles(dir.path(), read));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].effects[0].level1, 1u);
+  EXPECT_EQ(read[0].effects[0].level2, 3u);
+  EXPECT_EQ(read[0].effects[1].level2, 1u);
+  EXPECT_EQ(read[0].effects[2].level1, 5u);
+  EXPECT_EQ(read[0].effects[15].level2, 5u) << "values in range stay";
+  EXPECT_EQ(read[0].effects[16].level1, 0u);
+  EXPECT_FALSE(SanitiseProfile(read[0]));
+}
+
 TEST(ProfileRules, ProgramNamesMatchAnyNameOfAProcessIgnoringCase) {
   const platform::ProcessInfo wine{10, "wine64-preloader", "Game.EXE", "Game.EXE"};
   const platform::ProcessInfo native{11, "supertuxkart", "supertuxkart", "supertuxkart"};

@@ -31,6 +31,7 @@ ProfileRecord sample(std::int32_t id) {
   ProfileRecord p;
   p.id = id;
   setProfileName(p, u"Profile " + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)));
+  for (LedModeSetting& s : p.effects) s.level1 = s.level2 = 3;  // as stored: 1..5
   return p;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hid/udev_util.h"
+
 #include <string>
 #include <vector>
 
@@ -67,6 +69,38 @@ TEST(ReportDescriptor, MalformedDescriptorsAreRefused) {
     std::vector<HidCollectionCaps> caps;
     EXPECT_FALSE(platform::parseReportDescriptor(d.data(), d.size(), caps)) << d.size();
   }
+}
+
+// A hidraw node as the listing turns it into interfaces: one per top-level
+// collection, the lengths counting the report id byte even on an interface
+// without report ids, and nothing at all from a descriptor that does not
+// parse (a half-read one would give lengths to trust wrongly).
+TEST(HidrawInterfaces, OneEntryPerCollectionAndNoneFromABrokenDescriptor) {
+  platform::detail::HidrawNode node;
+  node.sysname = "hidraw7";
+  node.devnode = "/dev/hidraw-that-is-not-there";
+  node.vendorId = 0x24AE;
+  node.productId = 0x4018;
+  node.interfaceNumber = 0;
+  // A boot keyboard: 8-byte input and 1-byte output, no report ids.
+  node.descriptor = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25,
+                     0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0x95, 0x05,
+                     0x75, 0x01, 0x05, 0x08, 0x19, 0x01, 0x29, 0x05, 0x91, 0x02, 0x95, 0x01, 0x75, 0x03, 0x91,
+                     0x01, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00, 0x25, 0x65, 0x05, 0x07, 0x19, 0x00, 0x29, 0x65,
+                     0x81, 0x00, 0xC0};
+  std::vector<platform::HidInterfaceInfo> list = platform::detail::hidrawInterfaces(node);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].inputReportLength, 9);
+  EXPECT_EQ(list[0].outputReportLength, 2);
+  EXPECT_EQ(list[0].featureReportLength, 0);
+  EXPECT_FALSE(list[0].usesReportIds);
+  EXPECT_FALSE(list[0].accessible);
+  EXPECT_EQ(list[0].path, "\\\\?\\HID#VID_24AE&PID_4018&MI_00#hidraw7#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+
+  // Cut in the middle of its last item: left out whole.
+  node.descriptor.resize(node.descriptor.size() - 3);
+  node.descriptor.push_back(0x26);
+  EXPECT_TRUE(platform::detail::hidrawInterfaces(node).empty());
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 
 QObject* makeWindowLayerTest();
 QObject* makeVirtualKeysTest();
+QObject* makeTextFitTest();
 
 int main(int argc, char** argv) {
   testsupport::SandboxHome home;
   QApplication app(argc, argv);
   int status = 0;
-  for (QObject* t : {makeWindowLayerTest(), makeVirtualKeysTest()}) {
+  for (QObject* t : {makeWindowLayerTest(), makeVirtualKeysTest(), makeTextFitTest()}) {
     status |= QTest::qExec(t, argc, argv);
     delete t;
   }

@@ -15,6 +15,7 @@
 #include "q350config/app/hook_library.h"
 #include "q350config/app/info_dlg.h"
 #include "q350config/app/language.h"
+#include "q350config/app/macro_dlg.h"
 #include "q350config/app/main_dlg.h"
 #include "q350config/app/q350config_app.h"
 #include "q350config/controls/control_messages.h"
@@ -280,6 +281,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(shown, QStringLiteral("Setting Error"));
   }
 
+  // Plugged in but not ours to open (no udev rule applied): Apply says so,
+  // with the rule's name, instead of "Setting Error".
+  void applyWithoutAccessNamesTheRule() {
+    apptest::Simulator sim;
+    QVERIFY(sim.ok());
+    CQ350ConfigDlg dlg(CQ350ConfigDlg::Services{[] { return true; }});
+    QString shown;
+    apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
+      d.driver().CloseDevice();  // what a node this user may not open leaves
+      whenOpen(kInfoDlgTitle, [&](platform::MessageWindow* w) {
+        shown = static_cast<CInfoDlg*>(w)->text();
+        clickCentre(static_cast<CInfoDlg*>(w)->okButton());
+      });
+      clickCentre(d.applyButton());
+    });
+    QVERIFY2(shown.contains(QStringLiteral("Q350 keyboard is connected, but this user may not use it")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("70-kavro-keyboards.rules")), qPrintable(shown));
+  }
+
   void restoringFactorySettingsWritesAndStoresThem() {
     apptest::Simulator sim;
     QVERIFY(sim.ok());
@@ -388,6 +409,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(registryValue(kLanguageKey, kLanguageValue), std::string("\x01\0\0\0", 4));
       QCOMPARE(d.flagPicture()->picture(), resPicture(166));
       QCOMPARE(builtInQ(u"Exit", u"退出程序"), QStringLiteral("退出程序"));
+      // Captions a page set from the language follow at once, without
+      // anything being picked first: the macro page's category and record
+      // buttons.
+      auto* macros = dynamic_cast<CMacroDlg*>(d.page(kMacrosPage));
+      QVERIFY(macros);
+      QCOMPARE(macros->button(CMacroDlg::kIdPreset)->caption(), QString::fromUtf16(u"玩家自定义"));
+      QCOMPARE(macros->button(CMacroDlg::kIdRecord)->caption(), QString::fromUtf16(u"开始录制"));
       // Trad.Chinese: the Chinese flag, English built-in messages.
       clickCentre(d.languageButton());
       d.languagePopup()->choose(12);
@@ -410,6 +438,8 @@ class MainWindowTest : public QObject {
       d.languagePopup()->choose(2);
       QTRY_VERIFY(!d.languagePopup());
       QCOMPARE(d.flagPicture()->picture(), resPicture(159));
+      QCOMPARE(macros->button(CMacroDlg::kIdPreset)->caption(), QStringLiteral("Customisze"));
+      QCOMPARE(macros->button(CMacroDlg::kIdRecord)->caption(), QStringLiteral("Start Record"));
       d.postMessage(kMsgLanguage, 0, 3);  // no pop-up open: ignored
       QCoreApplication::processEvents();
       QCOMPARE(d.flagPicture()->picture(), resPicture(159));

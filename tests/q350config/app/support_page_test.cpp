@@ -20,6 +20,7 @@
 #include "q350config/app/support_dlg.h"
 #include "q350config/app/update_fetch.h"
 #include "q350config/settings/settings_store.h"
+#include "shared/text_table.h"
 #include "tests/q350config/app/app_fixture.h"
 
 using namespace q350app;
@@ -337,6 +338,73 @@ class SupportPageTest : public QObject {
       QVERIFY(page->CheckFirmwareUpdate());
       QVERIFY(!shown);
       delete watch.data();
+    });
+  }
+
+  // No answer from the update server is a failed check, never "the latest
+  // version", in the texts of the language in use (a newer version the
+  // manifest in use names is still offered: firmwareUpdateCheck).
+  void failedCheckSaysSo() {
+    apptest::Simulator sim;
+    QVERIFY(sim.ok());
+    Server server;
+    CQ350ConfigDlg dlg;
+    apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
+      CDlgSupport* page = supportPage(d);
+      const std::string inUse = platform::joinPath(CDlgSupport::updateFolder(), "update.xml");
+      page->SetFirmwareVersion(QStringLiteral("V107"));
+      server.manifest(107, server.url("fw.exe"));
+      QString text;
+      answerInfo(&text);
+      QVERIFY(!page->CheckFirmwareUpdate());
+      QCOMPARE(text, QStringLiteral("Firmware is the latest version."));
+
+      QFile::remove(QString::fromStdString(server.dir.file("software/q350/update.xml")));
+      const struct {
+        const char* file;
+        int flag;
+        QString says;
+      } languages[] = {
+          {"en.xml", 0, QStringLiteral("The update check failed: the update server could not be reached.")},
+          {"sc.xml", 1, QString::fromUtf16(u"检查更新失败:无法连接更新服务器。")},
+          {"rus.xml", 0, QString::fromUtf16(u"Не удалось проверить обновления: сервер обновлений недоступен.")},
+      };
+      for (const auto& l : languages) {
+        LoadLanguageTexts(testsupport::sourceDir() + "/data/q350/Language/" + l.file);
+        setLanguageFlag(l.flag);
+        text.clear();
+        answerInfo(&text);
+        QVERIFY(!page->CheckFirmwareUpdate());
+        QCOMPARE(text, l.says);
+      }
+      // A language file without the text (an older one): the built-in text.
+      LoadLanguageTexts(testsupport::sourceDir() + "/data/none.xml");
+      setLanguageFlag(0);
+      answerInfo(&text);
+      QVERIFY(!page->CheckFirmwareUpdate());
+      QCOMPARE(text, QStringLiteral("The update check failed: the update server could not be reached."));
+
+      // No manifest at all: still a failed check, not silence.
+      QFile::remove(QString::fromStdString(inUse));
+      text.clear();
+      answerInfo(&text);
+      QVERIFY(!page->CheckFirmwareUpdate());
+      QVERIFY(text.startsWith(QStringLiteral("The update check failed")));
+
+      // Every shipped language has a text of its own for it.
+      const QStringList files = QDir(QString::fromStdString(testsupport::sourceDir() + "/data/q350/Language"))
+                                    .entryList({QStringLiteral("*.xml")});
+      QCOMPARE(files.size(), 12);
+      QSet<QString> seen;
+      for (const QString& file : files) {
+        LoadLanguageTexts(testsupport::sourceDir() + "/data/q350/Language/" + file.toStdString());
+        const QString t = QString::fromStdU16String(shared::languageTexts().Text("str_update_checkfail"));
+        QVERIFY2(!t.isEmpty(), qPrintable(file));
+        seen.insert(t);
+      }
+      QCOMPARE(seen.size(), 12);
+      setLanguageFlag(0);
+      LoadLanguageTexts(testsupport::sourceDir() + "/data/q350/Language/en.xml");
     });
   }
 
