@@ -1,5 +1,8 @@
 #include "cli/cmd_lumera_common.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/format.h"
@@ -65,7 +68,10 @@ bool readStoredProfiles(const std::string& folder, ::lumera::ProfileList& profil
   profiles.clear();
   if (slotNumbers) slotNumbers->clear();
   const std::string path = platform::findFileNoCase(folder, "pro.dct");
-  if (!platform::fileExists(path) && !platform::isDirectory(path)) return true;
+  // Nothing there reads as no profiles; anything there that is not a file
+  // (a FIFO, a folder, a device) cannot be read, and says so.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
   if (::lumera::LoadProfiles(folder, profiles, slotNumbers)) return true;
   std::fprintf(stderr, "kavroctl: the profiles in %s/pro.dct cannot be read: %s.\n", folder.c_str(),
                platform::lastErrorText().c_str());

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/paths.h"
 
@@ -70,12 +73,57 @@ std::string desktopFolder() {
   return v.empty() ? joinPath(homeFolder(), "Desktop") : v;
 }
 
+bool isPrivateFolder(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+namespace {
+
+std::mutex gRuntimeMutex;
+// The mkdtemp folder made when the usual one was refused, with the temporary
+// folder it was made in.
+std::string gFallbackParent, gFallbackFolder;
+
+std::string temporaryFolder() {
+  const std::string v = env("TMPDIR");
+  return !v.empty() && v.front() == '/' ? stripSlash(v) : std::string("/tmp");
+}
+
+}  // namespace
+
 std::string runtimeFolder() {
-  const std::string v = env("XDG_RUNTIME_DIR");
-  if (!v.empty() && v.front() == '/') return stripSlash(v);
-  const std::string dir = "/tmp/runtime-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  return dir;
+  const std::string xdg = env("XDG_RUNTIME_DIR");
+  if (!xdg.empty() && xdg.front() == '/' && isPrivateFolder(stripSlash(xdg))) return stripSlash(xdg);
+  const std::string tmp = temporaryFolder();
+  const std::string usual = joinPath(tmp, "runtime-" + std::to_string(::geteuid()));
+  // mkdir never follows a symbolic link at the last component, and an
+  // existing entry of that name, whoever made it, is judged by lstat.
+  ::mkdir(usual.c_str(), 0700);
+  if (isPrivateFolder(usual)) return usual;
+
+  std::lock_guard<std::mutex> lock(gRuntimeMutex);
+  if (gFallbackParent == tmp && isPrivateFolder(gFallbackFolder)) return gFallbackFolder;
+  std::string tmpl = joinPath(tmp, "kavro-runtime-XXXXXX");
+  if (!::mkdtemp(tmpl.data()) || !isPrivateFolder(tmpl)) return usual;  // nothing private to be had: callers' checks fail
+  std::fprintf(stderr, "%s is not a private folder of this user; using %s\n", usual.c_str(), tmpl.c_str());
+  gFallbackParent = tmp;
+  gFallbackFolder = tmpl;
+  return tmpl;
+}
+
+bool isOwnEntry(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  return st.st_uid == ::geteuid() && !S_ISLNK(st.st_mode);
+}
+
+std::string runtimePath(std::string_view name) {
+  const std::string folder = runtimeFolder();
+  if (!isPrivateFolder(folder)) return {};
+  std::string path = joinPath(folder, name);
+  return isOwnEntry(path) ? path : std::string();
 }
 
 }  // namespace platform

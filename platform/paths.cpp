@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -106,22 +107,71 @@ bool makeFolders(const std::string& path) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   const std::size_t slash = p.rfind('/');
   if (slash != std::string::npos && slash > 0) makeFolders(p.substr(0, slash));
-  if (::mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) return false;
   return isDirectory(p);
+}
+
+namespace {
+
+bool refuseNonRegular(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return false;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return true;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path) {
+  // The type is looked at before the open too, so that no device is opened
+  // (opening one may act on it); the check on the descriptor is what counts.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || refuseNonRegular(st)) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || refuseNonRegular(st)) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+std::FILE* appendToRegularFile(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && refuseNonRegular(st)) return nullptr;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && !refuseNonRegular(st)) f = ::fdopen(fd, "ab");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+unsigned modeUnderUmask(unsigned mode) {
+  // umask() can only be read by setting it, which races with other threads
+  // creating files; the kernel shows it in /proc (Linux 4.7 and later).
+  unsigned mask = 022;
+  std::string status;
+  if (readFile("/proc/self/status", status, 4096)) {
+    const std::size_t at = status.find("\nUmask:");
+    if (at != std::string::npos) mask = static_cast<unsigned>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+  }
+  return mode & ~mask & 07777;
 }
 
 bool readFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegularFile(path);
   if (fd < 0) return false;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(st.st_mode)) errno = EISDIR;
-    return false;
-  }
+  ::fstat(fd, &st);
   // One allocation for the whole file instead of a string grown by appends.
-  if (S_ISREG(st.st_mode) && st.st_size > 0)
+  if (st.st_size > 0)
     bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
   char buf[65536];
   bool ok = true;
@@ -209,8 +259,9 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteStep*
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  // mkstemp makes the file 0600; files the programs keep are ordinary files.
-  if (ok) ok = ::fchmod(fd, 0644) == 0;
+  // mkstemp makes the file 0600; the file gets what any editor's new file
+  // gets: 0666 less the umask.
+  if (ok) ok = ::fchmod(fd, modeUnderUmask(0666)) == 0;
   if (ok) ok = ::fsync(fd) == 0;
   const int saved = errno;
   if (::close(fd) != 0) ok = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,29 @@ bool isDirectory(const std::string& path);
 // Creates a folder and its parents; true when it exists afterwards.
 bool makeFolders(const std::string& path);
 
-// Reads a whole file; false when it cannot be opened or read. `maxBytes`
-// caps how much is read (a bigger file reads as its first maxBytes bytes).
+// Opens a file for reading only when it is a regular file (a symbolic link
+// to one is fine): a FIFO, a folder, a device node or a socket put in place of
+// a file the user can replace must not block or disturb the program. The
+// open does not wait (O_NONBLOCK) and the type is checked on the opened file.
+// Returns the descriptor (close-on-exec), or -1 with errno set: EISDIR for a
+// folder, EINVAL for any other kind of file.
+int openRegularFile(const std::string& path);
+
+// Opens a file for appending, created with 0666 less the umask when missing,
+// only when it is a regular file (a link to one is fine): a FIFO or device in
+// its place is refused at once instead of blocking or being written to.
+// nullptr with errno set (EISDIR for a folder, EINVAL for other kinds).
+std::FILE* appendToRegularFile(const std::string& path);
+
+// Reads a whole regular file (see openRegularFile); false when it cannot be
+// opened or read. `maxBytes` caps how much is read (a bigger file reads as
+// its first maxBytes bytes).
 bool readFile(const std::string& path, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
+
+// The permission bits a new file of `mode` gets under the process's umask
+// (0666 for a document gives 0644 under umask 022 and 0600 under 077), for
+// files made in a way the umask does not reach by itself (mkstemp).
+unsigned modeUnderUmask(unsigned mode);
 
 // Writes a whole file or nothing: the data goes to a temporary file in the
 // same folder, is flushed to disk, and replaces the target by rename. On any

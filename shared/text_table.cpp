@@ -225,14 +225,13 @@ bool LoadLanguageTexts(const std::string& path) { return languageTexts().LoadLan
 bool CheckSkinMarker(const std::string& programFolder, std::u16string_view title, const LogLine& log) {
   constexpr std::size_t kMarkerBytes = 520, kTitleOffset = 192;
   const std::string path = platform::resolveNoCase(programFolder, "skins/mak.skn");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  std::string read;
+  if (!platform::readFile(path, read, kMarkerBytes)) {
     if (log) log(u"open skn file err");
     return false;
   }
-  unsigned char bytes[kMarkerBytes];
-  const std::size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(read.data());
+  const std::size_t got = read.size();
 
   // The marker's text runs to its terminating zero or to the end of what was
   // read; a short file simply holds less text (and cannot match a longer

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/xml_reader.h"
 #include "shared/xml_scan.h"
@@ -202,11 +203,11 @@ bool XmlDocument::ReadFileAsText(const std::string& path, std::u16string& text, 
   };
   // One read into a buffer of the file's size; a file that grows meanwhile,
   // or one whose size the system does not know, is read on in blocks.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::openRegularFile(path);
   if (fd < 0) return fail(std::strerror(errno));
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
     return fail(std::strerror(err));
   }

@@ -104,7 +104,11 @@ Server::~Server() {
 bool Server::listen(const std::string& path, std::string& error) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof(addr.sun_path)) {
+  if (path.empty()) {
+    error = "no socket path of this user's own (something of another user is in the way)";
+    return false;
+  }
+  if (path.size() >= sizeof(addr.sun_path)) {
     error = "socket path too long: " + path;
     return false;
   }

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/ui/text_fit.h"
+#include "platform/ui/window_look.h"
 
 namespace lumera {
 
@@ -201,7 +202,7 @@ void CKeyFunPickDlg::fillFolder(TreeItem parent, const std::string& folder, int 
     if (e.folder) {
       if (depth >= kMacroFolderDepth) continue;
       const TreeItem f = tree_->InsertItem(name, kFolderKind, 0, parent, kTreeLast,
-                                           e.iconPath.empty() ? QImage() : QImage(QString::fromStdString(e.iconPath)));
+                                           platform::loadImage(e.iconPath));
       fillFolder(f, e.path, depth + 1);
     } else {
       const TreeItem m = tree_->InsertItem(name, kMacroKind, e.macro.id, parent);

@@ -1,8 +1,11 @@
 #include "lumera/app/lumera_app.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "lumera/app/app_services.h"
 #include "lumera/app/key_macro_dialogs.h"
@@ -57,9 +60,8 @@ CLumeraApp::Start CLumeraApp::InitInstance(bool runWindow) {
         Log("%s", line);
         why = platform::toUtf8(line);
       })) {
-    // Nothing opens; a user who started the program from a terminal learns why.
-    std::fprintf(stderr, "Lumera: the skin package in %sskins does not belong to \"%s\"%s%s\n", folder.c_str(),
-                 platform::toUtf8(title_).c_str(), why.empty() ? "" : ": ", why.c_str());
+    reportStartFailure(platform::format("the skin package in %sskins does not belong to \"%s\"%s%s", folder,
+                                        title_, why.empty() ? "" : ": ", why));
     return started_ = Start::SkinMarkerWrong;
   }
 
@@ -73,7 +75,20 @@ CLumeraApp::Start CLumeraApp::InitInstance(bool runWindow) {
   }
   appData_ = AppDataFolder(theConfig());
   Log("Mk AppData=%s", appData_ + "/");
-  if (!platform::isDirectory(appData_) && !platform::makeFolders(appData_)) Log("CreateDirectory err=%d", errno);
+  int appDataError = 0;
+  if (!platform::isDirectory(appData_) && !platform::makeFolders(appData_)) {
+    appDataError = platform::fileExists(appData_) ? ENOTDIR : errno;
+    Log("CreateDirectory err=%d", appDataError);
+  } else if (::access(appData_.c_str(), W_OK | X_OK) != 0) {
+    appDataError = errno;
+  }
+  if (appDataError != 0) {
+    // Every profile saved there would be lost: better to say so now than to
+    // let the user work and fail at the first save.
+    reportStartFailure(
+        platform::format("the application-data folder %s cannot be used: %s", appData_, std::strerror(appDataError)));
+    return started_ = Start::AppDataUnusable;
+  }
 
   mutex_ = shared::Text("tc_mutex");
   if (mutex_.empty()) mutex_ = kDefaultMutexName;
@@ -97,12 +112,19 @@ CLumeraApp::Start CLumeraApp::InitInstance(bool runWindow) {
   return started_ = Start::MainWindowRan;
 }
 
+void CLumeraApp::reportStartFailure(const std::string& text) {
+  std::fprintf(stderr, "Lumera: %s\n", text.c_str());
+  platform::messageBox(nullptr, platform::toUtf16(text), title_.empty() ? u"Lumera" : title_,
+                       platform::MessageBoxIcon::Error);
+}
+
 int CLumeraApp::ExitInstance() {
   Log("Driver exit");
   instance_.reset();
   boxes_.reset();
   switch (started_) {
     case Start::SkinMarkerWrong: return 3;
+    case Start::AppDataUnusable: return 4;
     default: return 0;
   }
 }

@@ -26,7 +26,7 @@ using platform::instanceLockPath;
 class CLumeraApp {
  public:
   // What ended the start.
-  enum class Start { MainWindowRan, SkinMarkerWrong, OtherInstance };
+  enum class Start { MainWindowRan, SkinMarkerWrong, AppDataUnusable, OtherInstance };
 
   CLumeraApp();
   ~CLumeraApp();
@@ -52,6 +52,11 @@ class CLumeraApp {
   Start started() const { return started_; }
 
  private:
+  // Why the start ends: one line on standard error for a terminal, and the
+  // same text in a platform message box for a user who started the program
+  // from the desktop.
+  void reportStartFailure(const std::string& text);
+
   std::unique_ptr<UiMessageBoxes> boxes_;
   CLumeraDlg::Services services_;
   std::function<void(CLumeraDlg&)> windowCreated_;

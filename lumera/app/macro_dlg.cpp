@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/text_fit.h"
+#include "platform/ui/window_look.h"
 #include "shared/orvane_binding.h"
 
 namespace lumera {
@@ -492,7 +493,7 @@ void CMacroDlg::readFolder(TreeItem parent, const std::string& folder, int depth
   for (LibraryEntry& e : readLibraryFolder(folder, o.MacroDir != 0, o.MacroHasMsKey)) {
     if (e.folder) {
       if (depth >= kMacroFolderDepth) continue;
-      const QImage icon = e.iconPath.empty() ? QImage() : QImage(QString::fromStdString(e.iconPath));
+      const QImage icon = platform::loadImage(e.iconPath);
       const TreeItem f = library_->InsertItem(q(e.name), kFolderKind, 0, parent, kTreeLast, icon);
       readFolder(f, e.path, depth + 1, renumber);
       continue;
@@ -775,7 +776,7 @@ void CMacroDlg::renameItem() {
   for (TreeItem c : library_->children(item)) library_->DeleteItem(c);
   readFolder(item, to, library_->depth(item) + 1, false);
   const std::string newIcon = platform::joinPath(to, name.toStdString() + ".png");
-  library_->SetItemIcon(item, isPlainFile(newIcon) ? QImage(QString::fromStdString(newIcon)) : QImage());
+  library_->SetItemIcon(item, isPlainFile(newIcon) ? platform::loadImage(newIcon) : QImage());
   clearEditor();
 }
 
@@ -903,7 +904,7 @@ void CMacroDlg::importFolder() {
   if (status == CopyStatus::Failed) InfoBox(this, uiText("tc_macro_savefail") + QStringLiteral("\n") + QString::fromStdString(copied));
   const std::string icon = platform::findFileNoCase(copied, name.toStdString() + ".png");
   const TreeItem item = library_->InsertItem(name, kFolderKind, 0, parent, kTreeLast,
-                                             isPlainFile(icon) ? QImage(QString::fromStdString(icon)) : QImage());
+                                             isPlainFile(icon) ? platform::loadImage(icon) : QImage());
   readFolder(item, copied, library_->depth(item) + 1, true);
   library_->SelectItem(item);
   clearEditor();

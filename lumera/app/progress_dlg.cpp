@@ -18,10 +18,7 @@ using platform::WPARAM;
 
 namespace {
 QImage loadPicture(const QString& path) {
-  if (QFileInfo(path).isAbsolute()) {
-    QImage img;
-    return img.load(path) ? img : QImage();
-  }
+  if (QFileInfo(path).isAbsolute()) return platform::loadImage(path.toStdString());
   return loadSkin(path);
 }
 }  // namespace

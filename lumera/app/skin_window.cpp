@@ -18,9 +18,7 @@ QString skinPath(const QString& name) {
 }
 
 QImage loadSkin(const QString& name) {
-  QImage img;
-  if (!img.load(skinPath(name))) return QImage();
-  return img;
+  return platform::loadImage(skinPath(name).toStdString());
 }
 
 QString uiText(std::string_view key) { return QString::fromStdU16String(shared::Text(key)); }

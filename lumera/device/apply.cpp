@@ -179,7 +179,12 @@ bool ApplyJob::applyLocked(const ProfileRecord& profile, const MacroList& macros
     }
   }();
 
-  driver_.SetConfigMode(true);
+  // The keyboard takes what it was sent only when the session ends: an end
+  // frame that did not arrive leaves it with none of it.
+  if (!driver_.SetConfigMode(true)) {
+    Log("SetConfigMode error, err=0x%x", errno);
+    if (!goOn) answer = false;
+  }
   reset_ = false;
   // Frames that went to a keyboard closed or opened again during the apply
   // did not all reach one keyboard in one configuration session.

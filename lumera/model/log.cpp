@@ -1,6 +1,7 @@
 #include "lumera/model/log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -40,17 +41,15 @@ void DiagnosticLog::setup(int level, std::string filePath) {
   sink_ = level == 0 ? Sink::None : Sink::Debugger;
   if (level != 2) return;
 
-  std::FILE* f = std::fopen(path_.c_str(), "ab");
+  std::FILE* f = platform::appendToRegularFile(path_);
   if (!f) {
     platform::debugOutput(std::string_view("Open Log failed"));
     return;
   }
   struct stat st{};
   const bool tooLarge = ::fstat(fileno(f), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes;
+  if (tooLarge && ::ftruncate(fileno(f), 0) != 0) platform::debugOutput(std::string_view("Empty Log failed"));
   std::fclose(f);
-  if (tooLarge) {
-    if (std::FILE* w = std::fopen(path_.c_str(), "wb")) std::fclose(w);
-  }
   sink_ = Sink::File;
 }
 
@@ -77,7 +76,7 @@ void DiagnosticLog::write(std::u16string_view message) {
 
 // Called with mutex_ held: one open, write and close per record.
 void DiagnosticLog::writeFileRecord(std::u16string_view message) {
-  std::FILE* f = std::fopen(path_.c_str(), "ab");
+  std::FILE* f = platform::appendToRegularFile(path_);
   if (!f) {
     platform::debugOutput(std::string_view("Open Log failed"));
     return;

@@ -26,7 +26,7 @@ NoticeWindow::NoticeWindow(const QString& title, const QString& text) {
 }
 
 bool NoticeWindow::serve(const std::string& lockName) {
-  lock_ = std::make_unique<QLockFile>(QString::fromStdString(platform::joinPath(platform::runtimeFolder(), lockName)));
+  lock_ = std::make_unique<QLockFile>(QString::fromStdString(platform::runtimePath(lockName)));
   if (!lock_->tryLock(0)) return false;
   return server_.listen(this, windowTitle().toStdU16String(), {platform::WM_CLOSE});
 }

@@ -18,7 +18,7 @@ namespace platform {
 std::string simSocketPath() {
   const char* env = std::getenv("KAVRO_SIM_SOCKET");
   if (env && *env) return env;
-  return joinPath(runtimeFolder(), "kavro-kbsim.sock");
+  return runtimePath("kavro-kbsim.sock");
 }
 
 std::string hexEncode(const std::uint8_t* data, std::size_t size, bool spaced) {
@@ -102,6 +102,11 @@ bool SimLink::connect(const std::string& socketPath) {
   addr.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() >= sizeof(addr.sun_path)) {
     errno = ENAMETOOLONG;
+    return false;
+  }
+  // A socket another user left at the path would hear every frame we send.
+  if (!isOwnEntry(socketPath)) {
+    errno = EACCES;
     return false;
   }
   std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);

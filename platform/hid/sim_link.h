@@ -15,7 +15,8 @@
 
 namespace platform {
 
-// $KAVRO_SIM_SOCKET when set and not empty, else <runtime folder>/kavro-kbsim.sock.
+// $KAVRO_SIM_SOCKET when set and not empty, else <runtime folder>/kavro-kbsim.sock
+// (empty when that name is taken by something not this user's own).
 std::string simSocketPath();
 
 // Lower-case hex pairs: "0a1b" (spaced: "0a 1b").
@@ -37,7 +38,8 @@ class SimLink {
   SimLink& operator=(const SimLink&) = delete;
 
   // Connects to a listening simulator; false (errno ENOENT, ECONNREFUSED...)
-  // when nothing listens there.
+  // when nothing listens there, and false (EACCES) for a socket of another
+  // user or a symbolic link.
   bool connect(const std::string& socketPath);
   bool connected() const { return fd_ >= 0; }
   int fd() const { return fd_; }

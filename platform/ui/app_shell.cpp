@@ -76,7 +76,7 @@ std::string instanceLockPath(std::u16string_view name) {
     h = (h ^ (c & 0xFF)) * 1099511628211ull;
     h = (h ^ (c >> 8)) * 1099511628211ull;
   }
-  return joinPath(runtimeFolder(), format("kavro-instance-%016llx.lock", static_cast<unsigned long long>(h)));
+  return runtimePath(format("kavro-instance-%016llx.lock", static_cast<unsigned long long>(h)));
 }
 
 SingleInstance::SingleInstance(std::u16string_view name) : path_(instanceLockPath(name)) {}

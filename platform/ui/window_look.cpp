@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/app_shell.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -114,6 +115,15 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
   return old;
 }
 
+QImage loadImage(const std::string& path) {
+  constexpr std::size_t kMaxPictureBytes = 64u << 20;  // far above any skin picture
+  std::string bytes;
+  QImage image;
+  if (readFile(path, bytes, kMaxPictureBytes))
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  return image;
+}
+
 int messageBox(QWidget* parent, const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon) {
   MessageBoxHandler h;
   {
@@ -124,6 +134,10 @@ int messageBox(QWidget* parent, const std::u16string& text, const std::u16string
   // it stacks on it instead of opening somewhere under it.
   if (!parent) parent = defaultOwner();
   if (h) return h(parent, text, caption, icon);
+  // On a platform without a screen (offscreen, minimal) nobody could ever
+  // answer: a modal box would hang the program. The answer is OK.
+  const QString platformName = QGuiApplication::platformName();
+  if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal")) return 1;
   QMessageBox::Icon qi = QMessageBox::NoIcon;
   switch (icon) {
     case MessageBoxIcon::Information: qi = QMessageBox::Information; break;

@@ -23,6 +23,11 @@ QRegion regionFromColourKey(const QImage& image, QRgb key, int tolerance);
 // The image composed over an opaque background colour (alpha flattened).
 QImage flattenOver(const QImage& image, QColor background);
 
+// A picture file (PNG, BMP, any format Qt reads, told by its content), read
+// only when it is a regular file (platform::readFile): a FIFO or device in
+// place of a skin picture gives a null image at once instead of a hang.
+QImage loadImage(const std::string& path);
+
 // The colour reference of the programs (0x00BBGGRR) as a Qt colour and back.
 QColor colourFromRef(std::uint32_t ref);
 std::uint32_t refFromColour(const QColor& c);
@@ -40,7 +45,9 @@ QRect workArea();
 int fullScreenClientHeight();
 
 // The platform message box (a plain Qt message box). Tests and headless
-// runs replace it with a handler; the handler's answer is returned.
+// runs replace it with a handler; the handler's answer is returned. Without
+// a handler on a platform with no screen (offscreen, minimal) no box is
+// shown and the answer is OK (1).
 enum class MessageBoxIcon { None, Information, Warning, Error };
 using MessageBoxHandler =
     std::function<int(QWidget* parent, const std::u16string& text, const std::u16string& caption, MessageBoxIcon)>;

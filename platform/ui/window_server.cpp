@@ -2,6 +2,8 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/folders.h"
@@ -38,7 +40,7 @@ std::string windowServerPath(std::u16string_view title) {
   }
   char name[40];
   std::snprintf(name, sizeof name, "kavro-window-%016llx", static_cast<unsigned long long>(h));
-  return joinPath(runtimeFolder(), name);
+  return runtimePath(name);
 }
 
 WindowServer::WindowServer(QObject* parent) : QObject(parent) {}
@@ -64,6 +66,7 @@ bool WindowServer::listen(MessageWindow* target, std::u16string_view title, std:
 
 void WindowServer::close() {
   if (!server_) return;
+  open_.clear();  // the sockets are the server's children
   server_->close();
   delete server_;
   server_ = nullptr;
@@ -73,10 +76,25 @@ bool WindowServer::isListening() const { return server_ && server_->isListening(
 
 void WindowServer::onConnection() {
   while (QLocalSocket* s = server_->nextPendingConnection()) {
+    while (open_.size() >= static_cast<std::size_t>(kMaxConnections)) drop(open_.front());
+    open_.push_back(s);
+    auto* idle = new QTimer(s);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, this, [this, s] { drop(s); });
+    idle->start(kIdleMs);
     connect(s, &QLocalSocket::readyRead, this, [this, s] { onReadable(s); });
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::disconnected, this, [this, s] { drop(s); });
     if (s->bytesAvailable() >= kFrameSize) onReadable(s);
   }
+}
+
+void WindowServer::drop(QLocalSocket* s) {
+  const auto it = std::find(open_.begin(), open_.end(), s);
+  if (it == open_.end()) return;  // already on its way out
+  open_.erase(it);
+  s->disconnect(this);
+  s->abort();
+  s->deleteLater();
 }
 
 void WindowServer::onReadable(QLocalSocket* s) {
@@ -87,7 +105,7 @@ void WindowServer::onReadable(QLocalSocket* s) {
   const auto w = static_cast<WPARAM>(getLE(frame + 4, 8));
   const auto l = static_cast<LPARAM>(getLE(frame + 12, 8));
   // One frame per connection; anything else on it is ignored.
-  s->disconnectFromServer();
+  drop(s);
   if (target_ && allowed_.count(message)) target_->postMessage(message, w, l);
 }
 

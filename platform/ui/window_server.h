@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -35,7 +36,12 @@ class WindowServer : public QObject {
   // `target` (other numbers are dropped: another process must not be able to
   // send arbitrary commands). A stale socket of a crashed run is removed
   // first, so only the process that holds the program's single-instance
-  // lock may call this.
+  // lock may call this. A connection carries one message and is closed after
+  // it, or after kIdleMs without one; at most kMaxConnections are open at a
+  // time (a newcomer closes the oldest), so idle clients cannot pile up
+  // open files.
+  static constexpr int kMaxConnections = 8;
+  static constexpr int kIdleMs = 2000;
   bool listen(MessageWindow* target, std::u16string_view title, std::initializer_list<unsigned> allowed);
   void close();
   bool isListening() const;
@@ -43,10 +49,12 @@ class WindowServer : public QObject {
  private:
   void onConnection();
   void onReadable(QLocalSocket* socket);
+  void drop(QLocalSocket* socket);
 
   QLocalServer* server_ = nullptr;
   QPointer<MessageWindow> target_;
   std::set<unsigned> allowed_;
+  std::deque<QLocalSocket*> open_;  // oldest first
 };
 
 // Sends one message to the window titled `title` in another process; false

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/ui/window_look.h"
 
 namespace q350app {
 
@@ -28,11 +29,8 @@ void setSkinFolder(std::string folder) {
 }
 
 QImage skinPicture(const std::string& relative) {
-  QImage img;
-  if (g_skinFolder.empty()) return img;
-  const std::string path = platform::resolveNoCase(g_skinFolder, relative);
-  if (!img.load(QString::fromStdString(path))) return QImage();
-  return img;
+  if (g_skinFolder.empty()) return QImage();
+  return platform::loadImage(platform::resolveNoCase(g_skinFolder, relative));
 }
 
 QImage orPlain(QImage picture, QSize size, QColor fill) {
@@ -47,10 +45,10 @@ q350ui::FaceSet skinFaces(const QImage& normal, const std::string& stem) {
 }
 
 QImage resPicture(int id) {
-  QImage img;
   for (const char* ext : {".bmp", ".png"}) {
-    const std::string path = platform::resolveNoCase(platform::programFolder(), "res/" + std::to_string(id) + ext);
-    if (img.load(QString::fromStdString(path))) return img;
+    QImage img =
+        platform::loadImage(platform::resolveNoCase(platform::programFolder(), "res/" + std::to_string(id) + ext));
+    if (!img.isNull()) return img;
   }
   return QImage();
 }

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "platform/paths.h"
+#include "platform/ui/window_look.h"
 #include "q350config/app/app_files.h"
 #include "q350config/app/language.h"
 #include "q350config/controls/control_messages.h"
@@ -64,16 +65,13 @@ const QPolygon& zonePolygon(int zone) {
 // slider tracks are cut (its labels, and so the upper tracks, sit at other
 // places in Chinese).
 QImage languagePagePicture(bool chinese) {
-  QImage img;
   const std::string name = chinese ? "res/light_sc.bmp" : "res/light_en.bmp";
-  img.load(QString::fromStdString(platform::resolveNoCase(platform::programFolder(), name)));
-  return img;
+  return platform::loadImage(platform::resolveNoCase(platform::programFolder(), name));
 }
 
 QCursor pickerCursor() {
-  QPixmap pm;
-  if (pm.load(QString::fromStdString(platform::resolveNoCase(platform::programFolder(), "res/177.png"))))
-    return QCursor(pm, 2, 29);
+  const QImage picture = platform::loadImage(platform::resolveNoCase(platform::programFolder(), "res/177.png"));
+  if (!picture.isNull()) return QCursor(QPixmap::fromImage(picture), 2, 29);
   return QCursor(Qt::CrossCursor);
 }
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QUrl>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -228,6 +230,7 @@ bool CDlgSupport::CheckFirmwareUpdate() {
                                   u"检查更新失败:无法连接更新服务器。"));
     return false;
   }
+  updaterSha256_ = QString::fromStdU16String(m.newfileSha256);
   if (m.current > installed) {
     if (ShowInfo(this,
                  builtInQ(u"A new version of firmware is available for the gaming keyboard, whether to update or not?",
@@ -252,12 +255,16 @@ bool CDlgSupport::DownloadFirmwareUpdater() {
   const std::string download = platform::joinPath(folder, std::string("new_version/") + kFirmwareUpdaterFile);
   QDir().mkpath(QString::fromStdString(platform::joinPath(folder, "new_version")));
   if (!FetchFile(updaterAddress_, download)) return false;
+  // With a digest in the manifest, a download that does not match it is
+  // never run: it is deleted before it can take the updater's place.
+  if (!updaterSha256_.isEmpty() && !FileHasSha256(download, updaterSha256_)) {
+    QFile::remove(QString::fromStdString(download));
+    return false;
+  }
   const std::string inUse = platform::joinPath(folder, kFirmwareUpdaterFile);
   if (!replaceWith(download, inUse)) return false;
-  QFile::setPermissions(QString::fromStdString(inUse), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                           QFileDevice::ExeOther);
+  // A program, with the permissions the umask gives a new one.
+  ::chmod(inUse.c_str(), platform::modeUnderUmask(0777));
   return true;
 }
 

@@ -93,6 +93,7 @@ class CDlgSupport : public CQ350Page {
   std::array<q350ui::CSkinButton*, 6> buttons_{};
   QString firmware_;
   QString updaterAddress_;
+  QString updaterSha256_;  // from the manifest; empty: none given
   CInfoDlg* updating_ = nullptr;
   bool watching_ = false;
   bool seen_ = false;

@@ -1,5 +1,6 @@
 #include "q350config/app/update_fetch.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -8,7 +9,11 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/paths.h"
 
 namespace q350app {
 
@@ -59,6 +64,18 @@ bool IsAcceptedAddress(const QString& address) {
   return local.startsWith(base);
 }
 
+bool FileHasSha256(const std::string& path, const QString& hexDigest) {
+  const QByteArray wanted = hexDigest.trimmed().toLatin1().toLower();
+  if (wanted.size() != 64) return false;
+  for (const char c : wanted)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  std::string bytes;
+  if (!platform::readFile(path, bytes)) return false;
+  const QByteArray digest = QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())),
+                                                     QCryptographicHash::Sha256);
+  return digest.toHex() == wanted;
+}
+
 bool FetchFile(const QString& address, const std::string& target, int timeoutMs, QString* reason) {
   const auto failed = [reason](const QString& why) {
     if (reason) *reason = why;
@@ -71,11 +88,10 @@ bool FetchFile(const QString& address, const std::string& target, int timeoutMs,
   if (!IsAcceptedAddress(address)) return failed(QStringLiteral("only https addresses are fetched"));
   const QUrl url(address.trimmed());
   if (url.isLocalFile()) {
-    QFile in(url.toLocalFile());
-    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || bytes.size() != in.size()) return failed(in.errorString());
-    return committed(bytes);
+    std::string bytes;
+    const std::string local = QFile::encodeName(url.toLocalFile()).toStdString();
+    if (!platform::readFile(local, bytes)) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    return committed(QByteArray::fromStdString(bytes));
   }
 
   QNetworkAccessManager net;

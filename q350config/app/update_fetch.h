@@ -41,5 +41,8 @@ bool IsAcceptedAddress(const QString& address);
 // download. Nothing is left at the target when it fails, and `reason` (when
 // given) says why, for the log or standard error.
 bool FetchFile(const QString& address, const std::string& target, int timeoutMs = 30000, QString* reason = nullptr);
+// Whether the regular file at `path` has the SHA-256 `hexDigest` (64 hex
+// digits in either case). A digest of any other form matches no file.
+bool FileHasSha256(const std::string& path, const QString& hexDigest);
 
 }  // namespace q350app

@@ -171,8 +171,8 @@ int CUSBDriver::WriteMacroSlot(int slot, const std::uint8_t* data) {
       return 0;
     Pause(kMultiFramePauseMs);
   }
-  EndWrite();
-  return 1;
+  // The keyboard keeps the frames only when the write end arrives.
+  return EndWrite() ? 1 : 0;
 }
 
 int CUSBDriver::WriteMacro(int slot, const StoredMacro& macro) {
@@ -197,8 +197,8 @@ int CUSBDriver::WriteKeyMap(int bank, const KeyMap& keyMap) {
       return 0;
     Pause(kMultiFramePauseMs);
   }
-  EndWrite();
-  return 1;
+  // The keyboard keeps the frames only when the write end arrives.
+  return EndWrite() ? 1 : 0;
 }
 
 }  // namespace q350

@@ -24,6 +24,7 @@ void readValues(shared::XmlDocument& doc, UpdateManifest& out) {
     const std::uint32_t firmware = doc.ChildPosition();
     if (const std::uint32_t e = doc.ChildNamed(firmware, u"current")) out.current = manifestNumber(doc.DataOf(e));
     if (const std::uint32_t e = doc.ChildNamed(firmware, u"newfile")) out.newfile = trimmed(doc.DataOf(e));
+    if (const std::uint32_t e = doc.ChildNamed(firmware, u"kavro_sha256")) out.newfileSha256 = trimmed(doc.DataOf(e));
   }
   doc.Rewind();
   if (doc.FindChildElement(u"software")) {

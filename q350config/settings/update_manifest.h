@@ -5,6 +5,8 @@
 //     <firmware>
 //       <current>107</current>        newest firmware, decimal (107 = V1.0.7)
 //       <newfile>https://...</newfile> where the firmware updater comes from
+//       <kavro_sha256>64 hex digits</kavro_sha256>   our own, optional: the
+//                                     updater's SHA-256 (other readers skip it)
 //     </firmware>
 //     <software>
 //       <current>108</current>        newest Q350Config, decimal (108 = 1.0.8)
@@ -29,6 +31,7 @@ struct UpdateManifest {
   bool hasFirmware = false;       // a "firmware" element under the root
   std::int32_t current = 0;       // the decimal value of "current", 0 without one
   std::u16string newfile;         // "newfile" without surrounding blanks
+  std::u16string newfileSha256;   // "kavro_sha256" without surrounding blanks; empty without one
   std::int32_t software = 0;      // the software's "current", 0 without one
 };
 

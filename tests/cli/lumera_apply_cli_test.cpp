@@ -121,6 +121,16 @@ TEST_F(LumeraApplyCli, FailedApplyStoresNothing) {
   EXPECT_EQ(testsupport::readAll(dir.file("appdata/pro.dct")), pro);
   EXPECT_EQ(testsupport::readAll(dir.file("appdata/curid.dct")), curid);
 
+  // Pulled out on the last transfer, the configuration end (the ninth of a
+  // full apply of a profile without macros): a failure too.
+  ASSERT_TRUE(sim.control().replug(0));
+  ASSERT_TRUE(sim.control().unplugAfter(0, 8));
+  r = apply();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(kFailed), std::string::npos) << r.err;
+  EXPECT_EQ(testsupport::readAll(dir.file("appdata/curid.dct")), curid);
+  EXPECT_EQ(testsupport::readAll(dir.file("appdata/pro.dct")), pro);
+
   // No keyboard at all: the program's no-keyboard text, nothing stored.
   r = apply();
   EXPECT_EQ(r.status, 1);

@@ -1,6 +1,7 @@
 // kavroctl lumera config / profiles / matrix and macro show, run as a program
 // on files written by the model code itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QJsonArray>
@@ -156,6 +157,20 @@ TEST_F(LumeraCli, NoProfilesYetIsNoError) {
   EXPECT_EQ(locked.status, 1);
   EXPECT_NE(locked.err.find("the profiles in " + dir.file("locked") + "/pro.dct cannot be read"), std::string::npos)
       << locked.err;
+}
+
+TEST_F(LumeraCli, ProfilesRefuseAFifoOrAFolderInPlaceOfTheFile) {
+  // Nobody ever writes into the FIFO: a read that waited would never return.
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    const std::string appdata = dir.file(fifo ? "fifo" : "folder");
+    ASSERT_TRUE(platform::makeFolders(appdata));
+    const std::string path = appdata + "/pro.dct";
+    ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700), 0);
+    const CliRun r = kavroctl(dir, "lumera profiles --appdata '" + appdata + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the profiles in " + appdata + "/pro.dct cannot be read"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(LumeraCli, ProfilesLinkAndUnlinkAProgram) {

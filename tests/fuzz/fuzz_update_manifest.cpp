@@ -14,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const q350::UpdateManifest fromFile = q350::ReadUpdateManifest(path);
   if (!fromFile.readable) fuzzsupport::fail("an existing manifest could not be read");
   if (fromFile.current != fromMemory.current || fromFile.newfile != fromMemory.newfile ||
+      fromFile.newfileSha256 != fromMemory.newfileSha256 ||
       fromFile.hasFirmware != fromMemory.hasFirmware)
     fuzzsupport::fail("file and memory reads differ");
-  if (!fromFile.hasFirmware && (fromFile.current != 0 || !fromFile.newfile.empty()))
+  if (!fromFile.hasFirmware && (fromFile.current != 0 || !fromFile.newfile.empty() || !fromFile.newfileSha256.empty()))
     fuzzsupport::fail("values without a firmware section");
   return 0;
 }

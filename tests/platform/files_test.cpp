@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -57,9 +58,6 @@ TEST(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
   std::string bytes;
   ASSERT_TRUE(readFile(target, bytes));
   EXPECT_EQ(bytes, std::string("\x00\x01\x02", 3));
-  struct stat st{};
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
 
   // A folder that cannot be written: the write fails and the file stays.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
@@ -74,6 +72,74 @@ TEST(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
   EXPECT_FALSE(readFile(dir.path(), bytes));  // a folder is not a file
   ASSERT_TRUE(readFile(target, bytes, 2));
   EXPECT_EQ(bytes.size(), 2u);
+}
+
+namespace {
+unsigned modeOf(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Sets the umask for the lifetime of the object.
+struct ScopedUmask {
+  explicit ScopedUmask(mode_t mask) : old(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old); }
+  mode_t old;
+};
+}  // namespace
+
+TEST(Paths, WrittenFilesAndFoldersFollowTheUmask) {
+  for (mode_t mask : {077, 022, 027, 002}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    ScopedUmask umask(mask);
+    EXPECT_EQ(modeUnderUmask(0666), 0666u & ~mask);
+    const std::string target = dir.file("Macro.cfg");
+    ASSERT_TRUE(writeFileAtomic(target, "new"));
+    EXPECT_EQ(modeOf(target), 0666u & ~mask);
+    ASSERT_TRUE(writeFileAtomic(target, "replaced"));  // a replacement too
+    EXPECT_EQ(modeOf(target), 0666u & ~mask);
+    ASSERT_TRUE(makeFolders(dir.file("a/b")));
+    EXPECT_EQ(modeOf(dir.file("a")), 0777u & ~mask);
+    EXPECT_EQ(modeOf(dir.file("a/b")), 0777u & ~mask);
+  }
+}
+
+// A FIFO, a folder, a device node or a link to one in place of a file the
+// user can replace: the read fails at once instead of blocking or reading a
+// device, and a link to a regular file still reads.
+TEST(Paths, ReadsRefuseAnythingButARegularFile) {
+  TempDir dir;
+  const std::string fifo = dir.file("pro.dct");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nobody ever writes: an open or read that waits hangs here
+  ASSERT_EQ(::symlink(fifo.c_str(), dir.file("fifo-link").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero-link").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(dir.file("folder").c_str(), dir.file("folder-link").c_str()), 0);
+  const struct {
+    std::string path;
+    int errnoWanted;
+  } refused[] = {
+      {fifo, EINVAL},          {dir.file("fifo-link"), EINVAL},   {"/dev/null", EINVAL},
+      {"/dev/zero", EINVAL},   {dir.file("zero-link"), EINVAL},   {dir.file("folder"), EISDIR},
+      {dir.file("folder-link"), EISDIR},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    std::string bytes = "old";
+    errno = 0;
+    EXPECT_FALSE(readFile(c.path, bytes, 4096));
+    EXPECT_EQ(errno, c.errnoWanted);
+    EXPECT_EQ(bytes, "");
+    errno = 0;
+    EXPECT_EQ(openRegularFile(c.path), -1);
+    EXPECT_EQ(errno, c.errnoWanted);
+  }
+  const std::string plain = dir.write("cfg.ini", "[a]");
+  ASSERT_EQ(::symlink(plain.c_str(), dir.file("plain-link").c_str()), 0);
+  std::string bytes;
+  ASSERT_TRUE(readFile(dir.file("plain-link"), bytes));
+  EXPECT_EQ(bytes, "[a]");
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/inifile.h"
 #include "platform/registry.h"
@@ -44,6 +46,29 @@ TEST(Registry, BinaryValuesRoundTripByteForByteWithCaseInsensitiveNames) {
   EXPECT_EQ(data, "x");
   EXPECT_EQ(again.deleteValue("configinfo"), kRegOk);
   EXPECT_EQ(again.queryValue("ConfigInfo", type, data), kRegNotFound);
+}
+
+TEST(Registry, KeysAndValuesAreAsPrivateAsTheUmaskAsks) {
+  for (const mode_t mask : {077, 022}) {
+    SCOPED_TRACE(mask);
+    testsupport::SandboxHome home;
+    const mode_t old = ::umask(mask);
+    RegistryKey key;
+    const bool created = key.create("Software\\KAVRO\\Q350") == kRegOk;
+    const bool set = created && key.setDword("ActiveProfile", 3) == kRegOk;
+    ::umask(old);
+    ASSERT_TRUE(set);
+    struct stat st{};
+    ASSERT_EQ(::stat(key.folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0777u & ~mask);
+    int values = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(key.folder())) {
+      ++values;
+      ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << entry.path();
+    }
+    EXPECT_EQ(values, 1);
+  }
 }
 
 TEST(IniFile, ProfileApiSemantics) {

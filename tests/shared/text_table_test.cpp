@@ -1,5 +1,7 @@
 // The text tables of both programs and the skin marker check.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -187,6 +189,19 @@ TEST(SkinMarker, MissingFileAndFileNamesInOtherCase) {
   dir.write("Skins/MAK.SKN", bytes);
   EXPECT_TRUE(shared::CheckSkinMarker(dir.path() + "/", u"k", sink));
   EXPECT_TRUE(shared::CheckSkinMarker(dir.path() + "/", u"k", nullptr));
+}
+
+TEST(SkinMarker, AFifoOrAFolderInPlaceOfTheMarkerIsRefusedAtOnce) {
+  testsupport::TempDir dir;
+  std::vector<std::u16string> log;
+  const auto sink = [&](const std::u16string& l) { log.push_back(l); };
+  ASSERT_EQ(::mkdir(dir.file("skins").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(dir.file("skins/mak.skn").c_str(), 0600), 0);  // a blocking open would hang here
+  EXPECT_FALSE(shared::CheckSkinMarker(dir.path() + "/", u"Q350RGB", sink));
+  ASSERT_EQ(::unlink(dir.file("skins/mak.skn").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("skins/mak.skn").c_str(), 0700), 0);
+  EXPECT_FALSE(shared::CheckSkinMarker(dir.path() + "/", u"Q350RGB", sink));
+  EXPECT_EQ(log, (std::vector<std::u16string>{u"open skn file err", u"open skn file err"}));
 }
 
 }  // namespace

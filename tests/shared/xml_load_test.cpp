@@ -1,6 +1,8 @@
 // Reading files into text: marks, declared and detected encodings, and the
 // exact load descriptions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -136,6 +138,13 @@ TEST(XmlLoad, UnreadableFilesGiveTheSystemErrorAndAnEmptyDocument) {
   EXPECT_TRUE(text.empty());
   EXPECT_FALSE(doc.ReadFileAsText(dir.path(), text, result));  // a folder
   EXPECT_EQ(result, std::strerror(EISDIR));
+  // A FIFO nobody writes to and a device: refused at once, never waited on.
+  ASSERT_EQ(::mkfifo(dir.file("text.xml").c_str(), 0600), 0);
+  EXPECT_FALSE(doc.ReadFileAsText(dir.file("text.xml"), text, result));
+  EXPECT_EQ(result, std::strerror(EINVAL));
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.xml").c_str()), 0);
+  EXPECT_FALSE(doc.ReadFileAsText(dir.file("zero.xml"), text, result));
+  EXPECT_EQ(result, std::strerror(EINVAL));
 
   EXPECT_FALSE(doc.LoadFile(dir.file("missing.xml")));
   EXPECT_EQ(doc.ResultTextUtf8(), std::strerror(ENOENT));

@@ -277,6 +277,19 @@ TEST_F(LumeraApplyWorker, UnplugMidApplyFailsCleanlyAndTheWorkerGoesOn) {
   EXPECT_EQ(stepsSince(mark).back(), "end");
 }
 
+TEST_F(LumeraApplyWorker, AConfigurationEndThatFailsFailsTheApply) {
+  // Password out and back, start, profile request and reply, colour table,
+  // key matrix, profile block: eight transfers; pulled out on the ninth, the
+  // configuration end.
+  const std::size_t mark = sim.transcriptSize();
+  ASSERT_TRUE(sim.control().unplugAfter(0, 8));
+  ASSERT_TRUE(worker.RequestApply(profile, macros));
+  EXPECT_EQ(waitForResults(1), std::vector<bool>{false});
+  EXPECT_EQ(stepsSince(mark), (Steps{"password", "start", "GetProfile", "ColorTable", "SetKeyMatrix", "SetProfile"}));
+  EXPECT_TRUE(debug.contains(platform::format("SetConfigMode error, err=0x%x", ENODEV)));
+  EXPECT_EQ(messages.shown(), std::vector<std::string>{"Error:    Update settings failed!      "});
+}
+
 TEST_F(LumeraApplyWorker, RequestsMadeDuringAnApplyAreCombinedAndUseTheirOwnCopy) {
   ASSERT_TRUE(sim.control().slow(0, 40));
   ASSERT_TRUE(worker.RequestApply(kApplyKeys | kApplyProgress, profile, macros));

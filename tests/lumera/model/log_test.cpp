@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <cstdio>
@@ -123,6 +125,21 @@ TEST(DiagnosticLog, UnopenableFileCostsOnlyTheMessage) {
   std::filesystem::remove_all(dir.file("gone"));
   later.log("lost");
   EXPECT_EQ(debug.lines().back(), "Open Log failed");
+
+  // A FIFO nobody reads in place of the file, at start or later: refused at
+  // once (an open for writing would wait for a reader), never written to.
+  const std::string fifo = dir.file("fifo/Log.txt");
+  ASSERT_TRUE(platform::makeFolders(dir.file("fifo")));
+  DiagnosticLog piped(clockAt(0, 0, 0));
+  piped.setup(2, fifo);
+  ASSERT_TRUE(piped.writesFile());
+  ASSERT_EQ(::unlink(fifo.c_str()), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  piped.log("not into a pipe");
+  EXPECT_EQ(debug.lines().back(), "Open Log failed");
+  DiagnosticLog atStart(clockAt(0, 0, 0));
+  atStart.setup(2, fifo);
+  EXPECT_FALSE(atStart.writesFile());
 }
 
 TEST(DiagnosticLog, ProcessLogWritesLogTxtOnTheDesktop) {

@@ -1,9 +1,16 @@
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFontInfo>
+#include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,6 +21,10 @@
 using namespace platform;
 
 namespace {
+
+int openFiles() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 
 struct Received {
   unsigned message;
@@ -209,6 +220,39 @@ class WindowLayerTest : public QObject {
     QVERIFY(again.isListening());
   }
 
+  void idleClientsCannotPileUpOpenFiles() {
+    TestWindow w;
+    WindowServer server;
+    QVERIFY(server.listen(&w, u"Busy Title", {1132}));
+    const int before = openFiles();
+    // Hundreds of clients that connect and never send anything.
+    constexpr int kClients = 300;
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    int connected = 0;
+    const QString path = QString::fromStdString(windowServerPath(u"Busy Title"));
+    for (int i = 0; i < kClients; ++i) {
+      idle.push_back(std::make_unique<QLocalSocket>());
+      connect(idle.back().get(), &QLocalSocket::connected, [&connected] { ++connected; });
+      idle.back()->connectToServer(path);
+      if (i % 16 == 15) QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connected, kClients, 30000);
+    QCoreApplication::processEvents();
+    // The clients' own sockets, and on the server's side a handful at most.
+    QVERIFY2(openFiles() <= before + kClients + WindowServer::kMaxConnections + 4,
+             qPrintable(QString("%1 open files, %2 before").arg(openFiles()).arg(before)));
+    // A real request still gets through.
+    QVERIFY(postToOtherProcess(u"Busy Title", 1132, 0, 513));
+    QTRY_COMPARE(w.got.size(), size_t(1));
+    QCOMPARE(w.got[0].message, 1132u);
+    // Those still open are closed once they have been idle a while.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
+                                         [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; }),
+                             30000);
+    idle.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(openFiles() <= before, 30000);
+  }
+
   void backgroundDragMovesTheWindow() {
     MessageWindow w(nullptr, Qt::FramelessWindowHint);
     w.setBackgroundDrag(true);
@@ -285,6 +329,27 @@ class WindowLayerTest : public QObject {
     QVERIFY(QFont::substitutes("MS Shell Dlg").contains("Noto Sans CJK SC", Qt::CaseInsensitive));
     QCOMPARE(colourFromRef(0x00C8C8C8u), QColor(200, 200, 200));
     QCOMPARE(refFromColour(QColor(1, 2, 3)), 0x030201u);
+  }
+
+  void picturesAreReadOnlyFromRegularFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    // The format comes from the content, whatever the name says.
+    QVERIFY(picture.save(QString::fromStdString(folder + "/face.bmp"), "PNG"));
+    QVERIFY(picture.save(QString::fromStdString(folder + "/other.bmp"), "BMP"));
+    for (const char* name : {"/face.bmp", "/other.bmp"}) {
+      const QImage loaded = loadImage(folder + name);
+      QCOMPARE(loaded.size(), QSize(7, 5));
+      QCOMPARE(loaded.pixelColor(3, 2), QColor(10, 20, 30));
+    }
+    // Nobody ever writes into the FIFO: a read that waited would hang here.
+    QCOMPARE(::mkfifo((folder + "/main.png").c_str(), 0600), 0);
+    QVERIFY(loadImage(folder + "/main.png").isNull());
+    QVERIFY(loadImage(folder).isNull());
+    QVERIFY(loadImage(folder + "/missing.png").isNull());
   }
 
   void messageBoxHandlerReplacesTheDialog() {

@@ -3,6 +3,7 @@
 // wire, and the firmware update check against manifests served from a
 // local folder (KAVRO_UPDATE_BASE).
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QPointer>
 #include <QProcess>
@@ -57,9 +58,11 @@ struct Server {
   testsupport::TempDir dir;
   std::unique_ptr<testsupport::ScopedEnv> base;
   Server() { base = std::make_unique<testsupport::ScopedEnv>("KAVRO_UPDATE_BASE", "file://" + dir.path()); }
-  void manifest(int current, const std::string& newfile) {
-    dir.write("software/q350/update.xml", "<update><firmware><current>" + std::to_string(current) +
-                                              "</current><newfile>" + newfile + "</newfile></firmware></update>");
+  void manifest(int current, const std::string& newfile, const std::string& sha256 = "") {
+    dir.write("software/q350/update.xml",
+              "<update><firmware><current>" + std::to_string(current) + "</current><newfile>" + newfile +
+                  "</newfile>" + (sha256.empty() ? "" : "<kavro_sha256>" + sha256 + "</kavro_sha256>") +
+                  "</firmware></update>");
   }
   std::string url(const std::string& name) const { return "file://" + dir.path() + "/" + name; }
 };
@@ -302,6 +305,30 @@ class SupportPageTest : public QObject {
       QVERIFY(page->DownloadFirmwareUpdater());
       QCOMPARE(testsupport::readAll(updater), std::string("#!/bin/sh\n"));
       QVERIFY(QFileInfo(QString::fromStdString(updater)).isExecutable());
+
+      // With a digest in the manifest: a download that does not match it is
+      // deleted and the updater in use stays; a matching one replaces it.
+      const std::string served = "#!/bin/sh\nexit 0\n";
+      server.dir.write("fw.exe", served);
+      const std::string digest =
+          QCryptographicHash::hash(QByteArray::fromStdString(served), QCryptographicHash::Sha256).toHex().toStdString();
+      std::string wrong = digest;
+      wrong[10] = wrong[10] == '0' ? '1' : '0';
+      const std::string download =
+          platform::joinPath(CDlgSupport::updateFolder(), std::string("new_version/") + kFirmwareUpdaterFile);
+      for (const std::string& refused : {wrong, digest.substr(1), std::string("not a digest")}) {
+        server.manifest(108, server.url("fw.exe"), refused);
+        answerInfo(&text, false);
+        QVERIFY(!page->CheckFirmwareUpdate());
+        QVERIFY(!page->DownloadFirmwareUpdater());
+        QVERIFY(!QFile::exists(QString::fromStdString(download)));
+        QCOMPARE(testsupport::readAll(updater), std::string("#!/bin/sh\n"));
+      }
+      server.manifest(108, server.url("fw.exe"), QByteArray::fromStdString(digest).toUpper().toStdString());
+      answerInfo(&text, false);
+      QVERIFY(!page->CheckFirmwareUpdate());
+      QVERIFY(page->DownloadFirmwareUpdater());
+      QCOMPARE(testsupport::readAll(updater), served);
 
       // V300 (firmware 3) against 107: nothing at all is shown.
       page->SetFirmwareVersion(QStringLiteral("V300"));

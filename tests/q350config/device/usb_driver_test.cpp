@@ -2,6 +2,7 @@
 // the keyboard's transcript shows it, and what lands in its memory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,27 @@ TEST_F(Q350Driver, FailuresEndTheOperation) {
   EXPECT_EQ(driver.WriteMacroSlot(0, data.data()), 0);
   EXPECT_TRUE(framesSince(mark).empty());
   EXPECT_EQ(driver.WriteMacroSlot(0, data.data()), 1);
+
+  // Pulled out on the write end, the last frame: the write fails all the same.
+  const struct {
+    const char* what;
+    unsigned before;  // frames that get through
+    std::function<int()> write;
+  } lastFrameLost[] = {
+      {"key table", 10, [&] { return driver.WriteKeyMap(1, map); }},
+      {"macro slot", 3, [&] { return driver.WriteMacroSlot(0, data.data()); }},
+  };
+  for (const auto& c : lastFrameLost) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(sim.control().unplugAfter(0, c.before));
+    mark = sim.transcriptSize();
+    EXPECT_EQ(c.write(), 0);
+    frames = framesSince(mark);
+    ASSERT_EQ(frames.size(), c.before);
+    EXPECT_EQ(frames.back()[3], kCmdMemoryWrite);
+    ASSERT_TRUE(sim.control().replug(0));
+    ASSERT_TRUE(driver.OpenDevice());
+  }
 }
 
 TEST_F(Q350Driver, PresenceAndProbe) {

@@ -103,6 +103,18 @@ TEST(UpdateManifest, ShippedManifestNamesFirmware107) {
   EXPECT_EQ(m.current, 107);
   EXPECT_EQ(m.newfile.rfind(u"https://", 0), 0u);
   EXPECT_EQ(m.newfile.substr(m.newfile.size() - 4), u".exe");
+  ASSERT_EQ(m.newfileSha256.size(), 64u);
+  for (char16_t c : m.newfileSha256) EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
+}
+
+TEST(UpdateManifest, OurDigestBesideTheUpdatersAddress) {
+  const UpdateManifest m = ParseUpdateManifest(
+      "<update><firmware><current>108</current><newfile>https://h/u</newfile>"
+      "<kavro_sha256>\n  AB01  \n</kavro_sha256></firmware><kavro_sha256>elsewhere</kavro_sha256></update>");
+  EXPECT_EQ(m.current, 108);
+  EXPECT_EQ(m.newfile, u"https://h/u");
+  EXPECT_EQ(m.newfileSha256, u"AB01");
+  EXPECT_TRUE(ParseUpdateManifest("<update><firmware><newfile>x</newfile></firmware></update>").newfileSha256.empty());
 }
 
 TEST(UpdateManifest, DecimalValue) {
