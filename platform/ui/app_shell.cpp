@@ -84,28 +84,38 @@ SingleInstance::SingleInstance(std::u16string_view name) : path_(instanceLockPat
 SingleInstance::~SingleInstance() { release(); }
 
 SingleInstance::Result SingleInstance::take(std::u16string_view title, unsigned wakeMessage, WPARAM w, LPARAM l) {
-  lock_ = std::make_unique<QLockFile>(QString::fromStdString(path_));
-  // A lock left by a holder that crashed is taken over (its process is gone).
-  lock_->setStaleLockTime(0);
-  if (lock_->tryLock(0)) return Result::First;
-  const QLockFile::LockError error = lock_->error();
-  lock_.reset();
-  if (error == QLockFile::LockFailedError) {
-    if (!postToOtherProcess(title, wakeMessage, w, l))
-      std::fprintf(stderr, "%s: another instance runs, but its window could not be reached\n",
-                   programName().c_str());
-    return Result::OtherRuns;
+  QString folder;
+  if (path_.empty()) {
+    // The lock's name in the runtime folder is taken by something that is
+    // not this user's own (another user's file, a symbolic link).
+    folder = QString::fromStdString(runtimeFolder());
+    problem_ = QStringLiteral("its lock file belongs to another user or is a link");
+  } else {
+    lock_ = std::make_unique<QLockFile>(QString::fromStdString(path_));
+    // A lock left by a holder that crashed is taken over (its process is gone).
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) return Result::First;
+    const QLockFile::LockError error = lock_->error();
+    lock_.reset();
+    if (error == QLockFile::LockFailedError) {
+      if (!postToOtherProcess(title, wakeMessage, w, l))
+        std::fprintf(stderr, "%s: another instance runs, but its window could not be reached\n",
+                     programName().c_str());
+      return Result::OtherRuns;
+    }
+    folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
   }
-  const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
-  const QFileInfo info(folder);
-  if (!info.exists())
-    problem_ = QStringLiteral("the folder does not exist");
-  else if (!info.isDir())
-    problem_ = QStringLiteral("it is not a folder");
-  else if (!info.isWritable())
-    problem_ = QStringLiteral("it is not writable");
-  else
-    problem_ = QStringLiteral("the lock file cannot be made");
+  if (problem_.isEmpty()) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+      problem_ = QStringLiteral("the folder does not exist");
+    else if (!info.isDir())
+      problem_ = QStringLiteral("it is not a folder");
+    else if (!info.isWritable())
+      problem_ = QStringLiteral("it is not writable");
+    else
+      problem_ = QStringLiteral("the lock file cannot be made");
+  }
   const QString text = QStringLiteral("The folder %1 cannot be used (%2).\nThe program runs, but a second start "
                                       "will not find this one and may run beside it.")
                            .arg(QDir::toNativeSeparators(folder), problem_);

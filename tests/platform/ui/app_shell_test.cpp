@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QWindow>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/ui/app_shell.h"
@@ -136,11 +138,13 @@ class AppShellTest : public QObject {
     QCOMPARE(c.take(u"Shell test window", 1132, 0, 513), SingleInstance::Result::First);
     c.release();
 
-    // A runtime folder that cannot hold the lock (a file in its place):
-    // the user is told which folder and why, and the program runs on.
+    // A runtime folder that cannot hold the lock (a link planted where the
+    // lock goes): the user is told which folder and why, and the program
+    // runs on.
     testsupport::TempDir dir;
-    const std::string notAFolder = dir.write("runtime", "x");
-    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", notAFolder);
+    QVERIFY(::chmod(dir.path().c_str(), 0700) == 0);
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
+    QVERIFY(::symlink("/nonexistent", dir.file(platform::fileNameOf(a.lockPath())).c_str()) == 0);
     std::u16string told;
     auto old = setMessageBoxHandler([&](QWidget*, const std::u16string& t, const std::u16string&, MessageBoxIcon) {
       told = t;
@@ -150,10 +154,10 @@ class AppShellTest : public QObject {
     const SingleInstance::Result r = d.take(u"Shell test window", 1132, 0, 513);
     setMessageBoxHandler(old);
     QCOMPARE(r, SingleInstance::Result::Unusable);
-    QCOMPARE(d.problem(), QStringLiteral("it is not a folder"));
+    QCOMPARE(d.problem(), QStringLiteral("its lock file belongs to another user or is a link"));
     const QString text = QString::fromStdU16String(told);
-    QVERIFY2(text.contains(QString::fromStdString(notAFolder)), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("it is not a folder")));
+    QVERIFY2(text.contains(QString::fromStdString(dir.path())), qPrintable(text));
+    QVERIFY(text.contains(d.problem()));
     QVERIFY(!d.listen(&first, u"Shell test window", {1132}));
   }
 
