@@ -37,7 +37,6 @@ CQ350ConfigDlg* g_mainWindow = nullptr;
 // of the apply button; profile buttons give 0..4.
 constexpr int kTabHints[4] = {6, 7, 8, 10};
 constexpr int kApplyHint = 5;
-constexpr bool kUpdateCheckAtStart = KAVRO_UPDATE_CHECK_AT_START;
 
 const QPolygon kTabCorners[4] = {
     QPolygon({{30, 84}, {222, 84}, {245, 121}, {30, 121}}),
@@ -59,6 +58,8 @@ constexpr QPoint kPageOrigin(17, 128);
 
 CQ350ConfigDlg* mainWindow() { return g_mainWindow; }
 
+bool updateCheckAtStartByDefault() { return KAVRO_UPDATE_CHECK_AT_START; }
+
 QString FirmwareVersionText(unsigned v) {
   if (v == 0 || v > 254) return QStringLiteral("V000");
   const QString digits = QString::number(v);
@@ -68,6 +69,8 @@ QString FirmwareVersionText(unsigned v) {
 }
 
 QRect CQ350ConfigDlg::statusRect() { return rectLTRB(67, 598, 300, 628); }
+
+CQ350ConfigDlg::CQ350ConfigDlg() : CQ350ConfigDlg(Services{}) {}
 
 CQ350ConfigDlg::CQ350ConfigDlg(Services services)
     : q350ui::CSkinDialog(nullptr, false),
@@ -176,10 +179,14 @@ void CQ350ConfigDlg::StopRemovalWatch() {
 void CQ350ConfigDlg::startUpdater() {
   // A build for a distribution leaves updates to the package manager
   // (KAVRO_UPDATE_CHECK_AT_START off); the support page still checks.
-  if (!kUpdateCheckAtStart) return;
+  if (!services_.updateCheckAtStart) return;
   const std::string path = platform::resolveNoCase(platform::programFolder(), "kavro_update/KavroUpdate");
   const QFileInfo info(QString::fromStdString(path));
-  if (info.isFile() && info.isExecutable()) QProcess::startDetached(info.filePath(), {}, info.path());
+  if (!info.isFile() || !info.isExecutable()) return;
+  if (services_.startProgramUpdater)
+    services_.startProgramUpdater(info.filePath());
+  else
+    QProcess::startDetached(info.filePath(), {}, info.path());
 }
 
 void CQ350ConfigDlg::buildWindow() {

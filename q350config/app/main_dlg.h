@@ -68,6 +68,11 @@ QString FirmwareVersionText(unsigned version);
 
 class COrvaneA;
 
+// Whether the program updater starts with the main window unless its
+// services say otherwise: the build's KAVRO_UPDATE_CHECK_AT_START (a
+// distribution's build leaves program updates to its package manager).
+bool updateCheckAtStartByDefault();
+
 class CQ350ConfigDlg : public q350ui::CSkinDialog {
  public:
   struct Services {
@@ -77,9 +82,16 @@ class CQ350ConfigDlg : public q350ui::CSkinDialog {
     // Stands in for the desktop's notification area (tests); the desktop's
     // own when null.
     std::unique_ptr<platform::TrayIcon> tray;
+    // Whether the program updater (kavro_update/KavroUpdate beside the
+    // program) is started at start. The support page's checks stay either way.
+    bool updateCheckAtStart = updateCheckAtStartByDefault();
+    // Starts the program updater found at start, detached, in its own
+    // folder when null (tests record the start instead).
+    std::function<void(const QString& updaterPath)> startProgramUpdater;
   };
 
-  explicit CQ350ConfigDlg(Services services = {});
+  CQ350ConfigDlg();
+  explicit CQ350ConfigDlg(Services services);
   ~CQ350ConfigDlg() override;
 
   // Starts a full write: the control byte, then the write thread while the

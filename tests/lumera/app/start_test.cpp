@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/ui/window_look.h"
 #include "sim/sim_process.h"
+#include "tests/lumera/app/ui_fixture.h"
 #include "tests/support/test_env.h"
 
 using lumera::CLumeraApp;
@@ -103,6 +105,47 @@ class StartTest : public QObject {
     QCOMPARE(start(CLumeraApp::Start::MainWindowRan), 0);
     QVERIFY(errorBoxes().empty());
     QVERIFY(platform::isDirectory(appData));
+  }
+
+  void aTrayStartShowsNoWindowOnlyTheIcon() {
+    // `Lumera --tray` (a start at login): the whole start with the main
+    // window, hidden, its icon in the tray. The shipped "TrayIcon" is 3 (the
+    // window shows), and the tray start does not stay in the configuration.
+    sim::SimProcess sim;
+    QVERIFY(sim.start({"q350rgb"}, KAVRO_KBSIM_PATH));
+    testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", sim.socketPath());
+    ProgramCopy program;
+    for (const bool tray : {true, false}) {
+      struct Seen {
+        bool ran = false, visible = false, icon = false, visibleAfterClick = false;
+        int mode = 0;
+      } seen;
+      CLumeraApp app;
+      app.setStartInTray(tray);
+      auto standIn = std::make_unique<uitest::TrayStandIn>(true);
+      uitest::TrayStandIn* icon = standIn.get();
+      app.windowServices().tray = std::move(standIn);
+      app.setWindowCreated([&](lumera::CLumeraDlg& dlg) {
+        QTimer::singleShot(0, &dlg, [&] {
+          seen.ran = true;
+          seen.visible = dlg.isVisible();
+          seen.icon = icon->exists();
+          seen.mode = dlg.trayMode();
+          dlg.sendMessage(lumera::kMsgTrayCallback, 0, lumera::kTrayLeftButtonDown);  // a click on the icon
+          seen.visibleAfterClick = dlg.isVisible();
+          dlg.postMessage(platform::WM_CLOSE);
+        });
+      });
+      QCOMPARE(static_cast<int>(app.InitInstance()), static_cast<int>(CLumeraApp::Start::MainWindowRan));
+      QCOMPARE(app.ExitInstance(), 0);
+      QVERIFY(seen.ran);
+      QCOMPARE(seen.visible, !tray);
+      QVERIFY(seen.icon);
+      QCOMPARE(seen.mode, tray ? 1 : 3);
+      QVERIFY(seen.visibleAfterClick);
+    }
+    QVERIFY(errorBoxes().empty());
+    QVERIFY(sim.stop());
   }
 
   void aFifoInPlaceOfTheProfilesDoesNotHoldUpTheStart() {

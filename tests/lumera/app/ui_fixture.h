@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/app_shell.h"
 #include "platform/ui/message_window.h"
 
 namespace sim {
@@ -79,5 +80,28 @@ struct ShownBox {
   std::u16string text, caption;
 };
 std::vector<ShownBox>& shownBoxes();
+
+// The desktop's notification area: `available` says whether there is one;
+// an icon added is only recorded.
+class TrayStandIn final : public platform::TrayIcon {
+ public:
+  explicit TrayStandIn(bool available) : available_(available) {}
+  bool isAvailable() const override { return available_; }
+  bool add(platform::MessageWindow*, const QIcon&, const QString& tip) override {
+    if (!available_) return false;
+    exists_ = true;
+    tip_ = tip;
+    return true;
+  }
+  void remove() override { exists_ = false; }
+  bool exists() const override { return exists_; }
+  void showBalloon(const QString& title, const QString& text, int) override { balloons.push_back(title + ": " + text); }
+  std::vector<QString> balloons;
+  QString tip_;
+
+ private:
+  bool available_;
+  bool exists_ = false;
+};
 
 }  // namespace uitest

@@ -35,6 +35,7 @@
 #include "tests/support/test_env.h"
 
 using namespace lumera;
+using uitest::TrayStandIn;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -61,27 +62,6 @@ class PromptsStandIn final : public Prompts {
     const QString t = uiText(key);
     return std::find(shown.begin(), shown.end(), t) != shown.end();
   }
-};
-
-class TrayStandIn final : public TrayIcon {
- public:
-  explicit TrayStandIn(bool available) : available_(available) {}
-  bool isAvailable() const override { return available_; }
-  bool add(platform::MessageWindow*, const QIcon&, const QString& tip) override {
-    if (!available_) return false;
-    exists_ = true;
-    tip_ = tip;
-    return true;
-  }
-  void remove() override { exists_ = false; }
-  bool exists() const override { return exists_; }
-  void showBalloon(const QString& title, const QString& text, int) override { balloons.push_back(title + ": " + text); }
-  std::vector<QString> balloons;
-  QString tip_;
-
- private:
-  bool available_;
-  bool exists_ = false;
 };
 
 // The process's windows, except that the progress dialog is never found.

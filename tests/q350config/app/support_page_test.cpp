@@ -591,6 +591,47 @@ class SupportPageTest : public QObject {
     });
   }
 
+  void programUpdaterAtStartFollowsTheWindowsChoice() {
+    // The build option only gives the default.
+    QCOMPARE(CQ350ConfigDlg::Services{}.updateCheckAtStart, bool(KAVRO_UPDATE_CHECK_AT_START));
+    apptest::Simulator sim;
+    QVERIFY(sim.ok());
+    testsupport::TempDir notes;
+    const std::string updater = platform::joinPath(platform::programFolder(), "kavro_update/KavroUpdate");
+    QDir().mkpath(QString::fromStdString(platform::folderOf(updater)));
+    QVERIFY(platform::writeFileAtomic(updater, "#!/bin/sh\ntouch " + testsupport::shellQuote(notes.file("ran")) + "\n"));
+    QVERIFY(QFile::setPermissions(QString::fromStdString(updater), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto cleanUp = qScopeGuard([&] { QDir(QString::fromStdString(platform::folderOf(updater))).removeRecursively(); });
+
+    for (const bool atStart : {false, true}) {
+      QStringList started;
+      CQ350ConfigDlg::Services services;
+      services.updateCheckAtStart = atStart;
+      services.startProgramUpdater = [&](const QString& path) { started << path; };
+      CQ350ConfigDlg dlg(std::move(services));
+      apptest::runMainWindow(dlg, [&](CQ350ConfigDlg& d) {
+        // The support page's check answers either way.
+        QString text;
+        answerInfo(&text);
+        supportPage(d)->button(CDlgSupport::kIdProgramUpdate)->click();
+        QCOMPARE(text, QStringLiteral("Firmware is the latest version."));
+      });
+      if (atStart)
+        QCOMPARE(started, QStringList{QString::fromStdString(updater)});
+      else
+        QVERIFY2(started.isEmpty(), qPrintable(started.join(' ')));
+    }
+
+    // Without a stand-in the updater really runs.
+    {
+      CQ350ConfigDlg::Services services;
+      services.updateCheckAtStart = true;
+      CQ350ConfigDlg dlg(std::move(services));
+      apptest::runMainWindow(dlg, [](CQ350ConfigDlg&) {});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(notes.file("ran"))), 20000);
+  }
+
   void theUpdaterRunsFromTheInstalledTreeNeverFromTheUsersCopy() {
     // A system install: the data is a per-user copy, the program folder the
     // installed tree. An updater in the copy's "update" folder (one an
