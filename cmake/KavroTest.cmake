@@ -4,9 +4,15 @@ if(NOT TARGET kavro_thread_tests)
   add_custom_target(kavro_thread_tests)
 endif()
 
+# kavro_register_test(<name> LABELS ... [TIMEOUT <s>] [COMMAND <program> <arguments>...]):
+# the program is the test's own executable unless COMMAND names another (for
+# example one case of another test binary, run again in another setting).
 function(kavro_register_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "LABELS" ${ARGN})
-  add_test(NAME ${name} COMMAND ${name})
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;COMMAND" ${ARGN})
+  if(NOT T_COMMAND)
+    set(T_COMMAND ${name})
+  endif()
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -17,6 +23,22 @@ function(kavro_register_test name)
   if("threads" IN_LIST T_LABELS)
     add_dependencies(kavro_thread_tests ${name})
   endif()
+endfunction()
+
+# kavro_under_umockdev(<test> [KERNEL_PATH]): runs the test under umockdev's
+# preload, which then reaches the keyboards of kbsim's testbed (kbsim
+# --umockdev). The sanitizer runtime must otherwise come first among the
+# loaded libraries; with the preload in front of it, that check is turned
+# off (the preload hands every call on). KERNEL_PATH asks a test written
+# for kbsim's socket to use the testbed instead (tests/sim/kernel_env.h).
+function(kavro_under_umockdev test)
+  cmake_parse_arguments(T "KERNEL_PATH" "" "" ${ARGN})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=libumockdev-preload.so.0")
+  if(T_KERNEL_PATH)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KAVRO_TEST_KERNEL_PATH=1")
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
 endfunction()
 
 # kavro_add_gtest(<name> LABELS <unit|integration|gui>... SOURCES <files>... LIBS <targets>...)

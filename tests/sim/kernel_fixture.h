@@ -3,9 +3,8 @@
 // udev and hidraw, with no simulator socket.
 //
 // The test binary runs with umockdev's preload (its CTest registration sets
-// LD_PRELOAD). The preload looks at UMOCKDEV_DIR at every call, so the
-// fixture starts kbsim first and then points UMOCKDEV_DIR at its testbed;
-// child processes inherit both. A second, plain kbsim (`socketSim`) serves
+// LD_PRELOAD). The fixture starts kbsim first and then points UMOCKDEV_DIR
+// at its testbed (kernel_env.h); child processes inherit both. A second, plain kbsim (`socketSim`) serves
 // the same keyboards through its socket, for comparisons.
 #pragma once
 
@@ -19,31 +18,23 @@
 
 #include "platform/paths.h"
 #include "sim/sim_process.h"
+#include "tests/sim/kernel_env.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace testsupport {
 
-inline bool underUmockdevPreload() {
-  const char* preload = std::getenv("LD_PRELOAD");
-  return preload && std::string(preload).find("libumockdev-preload") != std::string::npos;
-}
-
 class KernelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!underUmockdevPreload()) GTEST_SKIP() << "needs LD_PRELOAD=libumockdev-preload.so.0 (set by CTest)";
-    ::unsetenv("UMOCKDEV_DIR");
-    kernelSim.useUmockdev(nodeMode());
+    prepareKernelSim(kernelSim, nodeMode());
     ASSERT_TRUE(kernelSim.start(keyboards(), KAVRO_KBSIM_PATH)) << kernelSim.error();
     ASSERT_TRUE(socketSim.start(keyboards(), KAVRO_KBSIM_PATH)) << socketSim.error();
-    testbed.emplace("UMOCKDEV_DIR", kernelSim.umockdevDir());
-    // A socket nobody listens on: the HID layer sees no simulated keyboard.
-    noSocket.emplace("KAVRO_SIM_SOCKET", platform::joinPath(scratch.path(), "no-simulator.sock"));
+    kernelPath.emplace(kernelSim, scratch.path());
   }
   void TearDown() override {
-    noSocket.reset();
-    testbed.reset();
+    kernelPath.reset();
     if (kernelSim.running()) {
       EXPECT_TRUE(kernelSim.stop()) << kernelSim.error();
     }
@@ -76,12 +67,10 @@ class KernelFixture : public ::testing::Test {
     return lines;
   }
 
-  ScopedEnv realDevices{"KAVRO_HID_REAL", "1"};
   TempDir scratch;
   sim::SimProcess kernelSim;
   sim::SimProcess socketSim;
-  std::optional<ScopedEnv> testbed;
-  std::optional<ScopedEnv> noSocket;
+  std::optional<KernelPathEnv> kernelPath;
 };
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "lumera/app/lumera_app.h"
 #include "lumera/model/config.h"
@@ -17,6 +18,7 @@
 #include "shared/orvane_binding.h"
 #include "shared/text_table.h"
 #include "sim/sim_process.h"
+#include "tests/sim/kernel_env.h"
 #include "tests/support/test_env.h"
 
 namespace uitest {
@@ -223,11 +225,22 @@ int runOnStagedProgram(int argc, char** argv, const char* kbsim, const std::stri
   testsupport::SandboxHome home;
   testsupport::ScopedEnv noReal("KAVRO_HID_REAL", "0");
   sim::SimProcess sim;
+  const bool kernel = testsupport::kernelPathRequested();
+  if (kernel && !testsupport::underUmockdevPreload()) {
+    std::fprintf(stderr, "the kernel path needs LD_PRELOAD=libumockdev-preload.so.0\n");
+    return 1;
+  }
+  if (kernel) testsupport::prepareKernelSim(sim);
   if (!sim.start({"q350rgb"}, kbsim)) {
     std::fprintf(stderr, "kbsim: %s\n", sim.error().c_str());
     return 1;
   }
-  testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", sim.socketPath());
+  std::optional<testsupport::ScopedEnv> socket;
+  std::optional<testsupport::KernelPathEnv> kernelPath;
+  if (kernel)
+    kernelPath.emplace(sim, home.home());
+  else
+    socket.emplace("KAVRO_SIM_SOCKET", sim.socketPath());
   QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
   QApplication app(argc, argv);
   platform::setProgramFolder(programFolder);

@@ -25,7 +25,9 @@ namespace uitest {
 // (`kbsim`) with a Q350RGB, the offscreen application, `programFolder` (the
 // stage) as the program folder, the application object started up to the
 // main window, and platform message boxes recorded in shownBoxes(). Returns
-// the status of `tests` (1 when the start fails or kbsim ends badly).
+// the status of `tests` (1 when the start fails or kbsim ends badly). With
+// KAVRO_TEST_KERNEL_PATH=1 (under umockdev's preload) the program reaches
+// that keyboard through kbsim's testbed only (tests/sim/kernel_env.h).
 int runOnStagedProgram(int argc, char** argv, const char* kbsim, const std::string& programFolder,
                        const std::function<int(sim::SimProcess&)>& tests);
 

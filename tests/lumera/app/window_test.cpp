@@ -277,7 +277,9 @@ class WindowTest : public QObject {
     sim::SimProcess fresh;
     QVERIFY(fresh.start({"q350rgb"}, KAVRO_KBSIM_PATH));
     {
+      // Through the socket alone, also when the window went through the kernel.
       testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", fresh.socketPath());
+      testsupport::ScopedEnv noReal("KAVRO_HID_REAL", "0");
       const auto r = testsupport::runKavroctl("lumera apply --flags 0x8007 --program-dir " +
                                                   testsupport::shellQuote(stageFolder()) + " --appdata " +
                                                   testsupport::shellQuote(copy),

@@ -14,6 +14,7 @@
 #include "q350config/app/main_dlg.h"
 #include "q350config/settings/macro_library.h"
 #include "q350config/settings/settings_store.h"
+#include "tests/sim/kernel_env.h"
 
 namespace apptest {
 
@@ -45,16 +46,25 @@ void ProgramFolder::use() const {
 }
 
 Simulator::Simulator(bool keyboard) {
-  ok_ = sim_.start(keyboard ? std::vector<std::string>{"q350"} : std::vector<std::string>{}, KAVRO_KBSIM_PATH);
-  socket_ = std::make_unique<testsupport::ScopedEnv>("KAVRO_SIM_SOCKET", sim_.socketPath());
-  noReal_ = std::make_unique<testsupport::ScopedEnv>("KAVRO_HID_REAL", "0");
+  const bool kernel = testsupport::kernelPathRequested();
+  if (kernel) testsupport::prepareKernelSim(sim_);
+  ok_ = (!kernel || testsupport::underUmockdevPreload()) &&
+        sim_.start(keyboard ? std::vector<std::string>{"q350"} : std::vector<std::string>{}, KAVRO_KBSIM_PATH);
+  if (kernel) {
+    kernelPath_ = std::make_unique<testsupport::KernelPathEnv>(sim_, scratch_.path());
+  } else {
+    socket_ = std::make_unique<testsupport::ScopedEnv>("KAVRO_SIM_SOCKET", sim_.socketPath());
+    noReal_ = std::make_unique<testsupport::ScopedEnv>("KAVRO_HID_REAL", "0");
+  }
 }
 
 Simulator::~Simulator() { sim_.stop(); }
 
-std::vector<std::string> Simulator::lines(std::size_t from) {
+std::vector<std::string> Simulator::lines(std::size_t from) { return transcriptLines(sim_, from); }
+
+std::vector<std::string> transcriptLines(sim::SimProcess& sim, std::size_t from) {
   std::vector<std::string> out;
-  sim_.control().transcript(out, from);
+  sim.control().transcript(out, from);
   for (std::string& l : out) l = l.substr(l.find(' ') + 1);
   return out;
 }

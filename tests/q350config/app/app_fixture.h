@@ -19,6 +19,9 @@
 namespace q350app {
 class CQ350ConfigDlg;
 }
+namespace testsupport {
+class KernelPathEnv;
+}
 
 namespace apptest {
 
@@ -36,7 +39,9 @@ class ProgramFolder {
   testsupport::TempDir dir_;
 };
 
-// Starts a kbsim (with a Q350 when `keyboard`) and points the HID layer at it.
+// Starts a kbsim (with a Q350 when `keyboard`) and points the HID layer at
+// it: at its socket, or with KAVRO_TEST_KERNEL_PATH=1 (under umockdev's
+// preload) at its testbed only (tests/sim/kernel_env.h).
 class Simulator {
  public:
   explicit Simulator(bool keyboard = true);
@@ -48,10 +53,15 @@ class Simulator {
   std::size_t size() { return sim_.transcriptSize(); }
 
  private:
+  testsupport::TempDir scratch_;
   sim::SimProcess sim_;
   std::unique_ptr<testsupport::ScopedEnv> socket_, noReal_;
+  std::unique_ptr<testsupport::KernelPathEnv> kernelPath_;
   bool ok_ = false;
 };
+
+// The transcript lines of `sim` from `from` on, without their times.
+std::vector<std::string> transcriptLines(sim::SimProcess& sim, std::size_t from = 0);
 
 // Runs the main window modally; `script` runs once the window is shown
 // (not at all when it never shows). The window is closed after the script

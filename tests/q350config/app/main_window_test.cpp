@@ -269,16 +269,23 @@ class MainWindowTest : public QObject {
     QVERIFY(saved != before);  // the macro key is stored resolved
     QVERIFY(gui.size() > 20);
 
-    // The same data through kavroctl: the profile and table as they were.
+    // The same data through kavroctl, on a fresh keyboard behind the socket
+    // alone (also when the window went through the kernel): the profile and
+    // table as they were.
     QVERIFY(platform::writeFileAtomic(profile1, before));
     clearProfileTable();
-    const std::size_t from = sim.size();
     testsupport::TempDir scratch;
-    const testsupport::ProcessResult cli =
-        testsupport::runKavroctl("q350 apply --program-dir " + testsupport::shellQuote(folder.path()), scratch);
-    QCOMPARE(cli.status, 0);
-    const std::vector<std::string> ctl = sim.lines(from);
-    QCOMPARE(gui, ctl);
+    sim::SimProcess fresh;
+    QVERIFY(fresh.start({"q350"}, KAVRO_KBSIM_PATH));
+    testsupport::ProcessResult cli;
+    {
+      testsupport::ScopedEnv socket("KAVRO_SIM_SOCKET", fresh.socketPath());
+      testsupport::ScopedEnv noReal("KAVRO_HID_REAL", "0");
+      cli = testsupport::runKavroctl("q350 apply --program-dir " + testsupport::shellQuote(folder.path()), scratch);
+    }
+    QVERIFY2(cli.status == 0, cli.err.c_str());
+    QCOMPARE(gui, apptest::transcriptLines(fresh));
+    QVERIFY(fresh.stop());
     QCOMPARE(testsupport::readAll(profile1), saved);
     QCOMPARE(registryValue(q350::kProfileTableKey, q350::kProfileTableValue), table);
     mainFolder().use();
