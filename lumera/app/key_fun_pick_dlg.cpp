@@ -28,6 +28,8 @@ const QPoint kMediaAt(245, 144);
 const QRect kTreeRect(QPoint(228, 95), QPoint(457, 280));
 const QRect kCategoryArea(QPoint(193, 50), QPoint(538, 310));
 const QRect kTitleRect(QPoint(20, 10), QPoint(350, 30));
+// Inside the frame the background draws round the category's controls.
+const QRect kControlPanel(QPoint(223, 53), QPoint(526, 300));
 constexpr int kRadioTops[] = {90, 154, 218};
 const char* const kRadioTexts[] = {"tc_page1", "tc_msg25", "tc_page3"};
 // The modifier check buttons, left to right, and their bits.
@@ -394,9 +396,15 @@ void CKeyFunPickDlg::paintEvent(QPaintEvent* e) {
     caption(media_, uiText("tc_page3"), 25, 5);
   } else if (category_ == kMacroCategory && tree_) {
     caption(tree_, uiText("tc_macro_list"), 20, 2);
+    // Below the empty tree, in the rest of the frame (the tree's left margin
+    // on the right as well). Its 20 rows hold one line only, and the
+    // English hint needs the font down to 8 pixels for that.
+    const int margin = tree_->x() - kControlPanel.left();
     if (tree_->GetCount() == 0)
-      platform::drawFittedText(p, QRect(tree_->x(), tree_->geometry().bottom() + 4, 300, 20), single, uiText("tc_msg9"),
-                               this, platform::CutTextTip::InBox);
+      platform::drawFittedText(p,
+                               QRect(QPoint(tree_->x(), tree_->geometry().bottom() + 1),
+                                     QPoint(kControlPanel.right() - margin, kControlPanel.bottom())),
+                               single, uiText("tc_msg9"), this, platform::CutTextTip::InBox, 8);
   }
 }
 

@@ -618,15 +618,19 @@ bool CLumeraDlg::RunApply() {
   if (!currentProfile()) return false;
   if (led_) led_->StoreToProfile();
   CProgressDlg dlg(this);
-  dlg.SetImages(QStringLiteral("progress_nr.png"), QStringLiteral("progress_ov.png"));
-  dlg.SetBarRect(45, 101, 486, 123);
-  dlg.SetText(text("tc_msg12"), QRect(QPoint(15, 12), QPoint(454, 31)));
-  dlg.SetRange(0, 100);
+  SetUpApplyProgress(dlg);
   progress_ = &dlg;
   if (requestApply(kApplyEverything)) dlg.doModal();
   progress_ = nullptr;
   saveAll();
   return true;
+}
+
+void CLumeraDlg::SetUpApplyProgress(CProgressDlg& dlg) {
+  dlg.SetImages(QStringLiteral("progress_nr.png"), QStringLiteral("progress_ov.png"));
+  dlg.SetBarRect(45, 101, 486, 123);
+  dlg.SetText(uiText("tc_msg12"), QRect(QPoint(15, 12), QPoint(454, 31)));
+  dlg.SetRange(0, 100);
 }
 
 void CLumeraDlg::onOkOrApply(bool ok) {

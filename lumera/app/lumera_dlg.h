@@ -135,6 +135,8 @@ class CLumeraDlg : public CSkinWnd {
   // The apply of OK, Apply and Reset: progress dialog, worker, store.
   // False when it stopped before the apply (no device, several keyboards).
   bool RunApply();
+  // Pictures, bar, text and range of the progress window an apply shows.
+  static void SetUpApplyProgress(CProgressDlg& dlg);
 
   void setVisible(bool visible) override;
 
