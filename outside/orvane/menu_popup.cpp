@@ -66,9 +66,11 @@ std::vector<int> MenuSession::childrenOf(int parent) const {
 bool MenuSession::hasChildren(int index) const { return !childrenOf(index).empty(); }
 
 int MenuSession::widthFor(const std::vector<int>& rows) const {
-  if (spec_.width > 0) return spec_.width;
+  // The caller's width is the least a level gets: it grows for its widest
+  // item, so that no item's text is cut short (a translated or longer name
+  // than the caller planned for).
   QFontMetrics fm(QApplication::font());
-  int w = 60;
+  int w = spec_.width > 0 ? spec_.width : 60;
   for (int i : rows)
     w = std::max(w, fm.horizontalAdvance(textOf(i)) + 2 * kTextPadding + (hasChildren(i) ? kArrowSpace : 0));
   return w;

@@ -18,7 +18,7 @@ namespace orvane {
 struct MenuSpec {
   QPointer<QObject> owner;  // guarded: the owner may go while the menu is open
   int itemHeight = 20;
-  int width = 0;  // 0: as wide as the widest text needs
+  int width = 0;  // the least width; every level is as wide as its widest text needs
   QPoint at;      // screen point of the top-left corner
   QColor text, over, down;
   QColor frame{0x32, 0x32, 0x32};

@@ -145,15 +145,15 @@ class OrvaneMenuTest : public QObject {
 
   void lumeraChoiceCarriesIdAndCallerValue() {
     Owner owner;
-    QVERIFY(lumera_.createLumera(&owner, 20, 150, 200, 120, {0xC8C8C8, 0xFFFFFF, 0x00FFFF}, 4242, items_));
+    QVERIFY(lumera_.createLumera(&owner, 20, 200, 200, 120, {0xC8C8C8, 0xFFFFFF, 0x00FFFF}, 4242, items_));
     QList<QWidget*> levels = menuLevels();
     QCOMPARE(levels.size(), 1);
-    QCOMPARE(levels[0]->geometry(), QRect(200, 120, 150, 3 * 20));
+    QCOMPARE(levels[0]->geometry(), QRect(200, 120, 200, 3 * 20));
     // Hovering the header opens its submenu to the right.
     sendMouse(levels[0], QEvent::MouseMove, QPoint(40, 30), Qt::NoButton, Qt::NoButton);
     levels = menuLevels();
     QCOMPARE(levels.size(), 2);
-    QCOMPARE(levels[1]->geometry(), QRect(350, 140, 150, 2 * 20));
+    QCOMPARE(levels[1]->geometry(), QRect(400, 140, 200, 2 * 20));
     sendMouse(levels[1], QEvent::MouseMove, QPoint(30, 30), Qt::NoButton, Qt::NoButton);
     saveShot(levels, "orvane_lumera_menu");
     click(levels[1], QPoint(30, 30));  // "Sub two"
@@ -161,6 +161,23 @@ class OrvaneMenuTest : public QObject {
     QCOMPARE(owner.got[0].message, 1143u);
     QCOMPARE(owner.got[0].w, WPARAM(0x080000B3));
     QCOMPARE(owner.got[0].l, LPARAM(4242));
+    QTRY_VERIFY(menuLevels().isEmpty());
+  }
+
+  void aLevelGrowsForItsWidestItem() {
+    // Narrower than its texts: each level widens to show every item whole.
+    Owner owner;
+    QVERIFY(lumera_.createLumera(&owner, 20, 40, 10, 10, {0, 0, 0}, 7, items_));
+    QList<QWidget*> levels = menuLevels();
+    QCOMPARE(levels.size(), 1);
+    const QFontMetrics fm(QApplication::font());
+    QVERIFY2(levels[0]->width() > fm.horizontalAdvance(QStringLiteral("Left button group")),
+             qPrintable(QString::number(levels[0]->width())));
+    sendMouse(levels[0], QEvent::MouseMove, QPoint(20, 30), Qt::NoButton, Qt::NoButton);
+    levels = menuLevels();
+    QCOMPARE(levels.size(), 2);
+    QVERIFY(levels[1]->width() > fm.horizontalAdvance(QStringLiteral("Sub two")));
+    lumera_.destroy();
     QTRY_VERIFY(menuLevels().isEmpty());
   }
 
